@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <list>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -38,6 +37,11 @@ struct CdxCatalogue {
 // again reads no header page. Pages are immutable once cached; a change writes a new
 // node in their place.
 //
+// The pages sit in one open-addressing table (linear probing, at most half full) and
+// are evicted by the clock rule: a hit only sets the slot's reference bit, and the
+// hand sweeping the table for room spares a referenced page once. A hit therefore
+// touches one slot and nothing else, where a list of recency would relink three.
+//
 // Staleness: each file's change markers (file-header bytes 4-11, the free-list head
 // and the change counter that every writer bumps when it releases the index lock) are
 // recorded with its pages. Whoever takes the index lock re-reads the markers and calls
@@ -45,7 +49,7 @@ struct CdxCatalogue {
 // file, and every page of that file is dropped, the catalogue too. Thread-safe.
 class CdxPageCache {
  public:
-  explicit CdxPageCache(std::size_t capacity_pages = 16384) : m_capacity(capacity_pages) {}
+  explicit CdxPageCache(std::size_t capacity_pages = 16384);
   CdxPageCache(const CdxPageCache&) = delete;
   CdxPageCache& operator=(const CdxPageCache&) = delete;
 
@@ -66,37 +70,39 @@ class CdxPageCache {
   void drop_file(CdxFileId file);
 
   std::size_t size() const;
+  std::size_t capacity() const { return m_capacity; }
 
  private:
-  struct Key {
+  struct Slot {
     CdxFileId file;
-    std::uint32_t page;
-    bool operator==(const Key&) const = default;
+    std::uint32_t page = 0;
+    bool referenced = false;
+    std::shared_ptr<const CdxNode> node;  // Null in an empty slot.
   };
-  struct KeyHash {
-    std::size_t operator()(const Key& k) const {
-      // Pages are multiples of 512 of a few files: mix every bit into the low ones.
-      std::uint64_t x = k.file.inode * 0x9E3779B97F4A7C15ULL ^ k.file.device ^ (std::uint64_t{k.page} >> 9);
-      x ^= x >> 30;
-      x *= 0xBF58476D1CE4E5B9ULL;
-      x ^= x >> 27;
-      x *= 0x94D049BB133111EBULL;
-      return static_cast<std::size_t>(x ^ (x >> 31));
-    }
+  struct FileState {
+    std::uint64_t markers = 0;
+    bool markers_known = false;
+    std::size_t pages = 0;
+    std::shared_ptr<const CdxCatalogue> catalogue;
   };
   struct FileIdHash {
     std::size_t operator()(const CdxFileId& f) const { return std::hash<std::uint64_t>()(f.inode ^ f.device << 32); }
   };
-  using Lru = std::list<std::pair<Key, std::shared_ptr<const CdxNode>>>;
 
-  void drop_file_locked(CdxFileId file);
+  std::size_t home(CdxFileId file, std::uint32_t page) const;
+  // The slot holding the page, or the empty slot where it would go.
+  std::size_t probe(CdxFileId file, std::uint32_t page) const;
+  void remove_at(std::size_t slot);
+  void evict_one();
+  void drop_pages_locked(CdxFileId file);
 
   std::size_t m_capacity;
+  std::size_t m_mask;  // Table size minus one; the size is a power of two.
   mutable std::mutex m_mutex;
-  Lru m_lru;  // Most recently used first.
-  std::unordered_map<Key, Lru::iterator, KeyHash> m_pages;
-  std::unordered_map<CdxFileId, std::uint64_t, FileIdHash> m_markers;
-  std::unordered_map<CdxFileId, std::shared_ptr<const CdxCatalogue>, FileIdHash> m_catalogues;
+  std::vector<Slot> m_slots;
+  std::size_t m_count = 0;
+  std::size_t m_hand = 0;
+  std::unordered_map<CdxFileId, FileState, FileIdHash> m_files;
 };
 
 }  // namespace data
