@@ -88,11 +88,6 @@ Result<std::unique_ptr<DbfTable>> DbfTable::open(const std::filesystem::path& pa
   }
   auto table = std::make_unique<DbfTable>(Key{}, path, options, std::move(fd));
   if (Result<void> ok = table->load_header(); !ok) return ok.error();
-  if (options.share == Share::Exclusive && is_local_file(table->m_fd.get())) {
-    struct stat st {};
-    if (::fstat(table->m_fd.get(), &st) == 0)
-      (void)table->m_map.map(table->m_fd.get(), static_cast<std::size_t>(st.st_size));
-  }
   if (Result<void> ok = table->open_memo_file(); !ok) return ok.error();
   if (table->m_options.production_index) {
     Result<std::unique_ptr<TableIndex>> index = table->m_options.production_index(*table);
@@ -101,6 +96,31 @@ Result<std::unique_ptr<DbfTable>> DbfTable::open(const std::filesystem::path& pa
   }
   if (Result<void> ok = table->go_top(); !ok) return ok.error();
   return table;
+}
+
+// Records are read through a map of the file in either share mode: the kernel keeps
+// it coherent with every other program's writes, and a table opened shared cannot be
+// cut short under it, since exclusive users (who pack and zap) are kept out while it
+// is open. The map reserves room for the file to grow into, so rows appended by this
+// work area or by others are reached without mapping the file again. A table is mapped
+// only once it has been read a few times: most tables are opened for a few rows, and
+// for them a map costs more than it saves.
+bool DbfTable::map_records() {
+  constexpr int kReadsBeforeMapping = 16;
+  if (!m_map.is_mapped()) {
+    if (m_map_refused || ++m_reads_unmapped < kReadsBeforeMapping) return false;
+    if (!is_local_file(m_fd.get())) {
+      m_map_refused = true;  // Network file systems do not keep maps coherent.
+      return false;
+    }
+  }
+  struct stat st {};
+  if (::fstat(m_fd.get(), &st) != 0) return false;
+  const auto size = static_cast<std::size_t>(st.st_size);
+  if (m_map.grow(size)) return true;
+  if (m_map.map(m_fd.get(), size, size + size / 4 + (std::size_t{1} << 20))) return true;
+  m_map_refused = true;
+  return false;
 }
 
 Result<void> DbfTable::load_header() {

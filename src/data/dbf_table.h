@@ -182,7 +182,10 @@ class DbfTable {
   void forget_probe() { m_probe_recno = 0; }
   // The stored bytes of record `recno`: the current record, the probe, or a new read.
   Result<std::span<const std::byte>> stored_bytes(std::uint32_t recno);
-  // Record `recno` in the memory map of an exclusive table, nullptr when it is not mapped.
+  // Maps the file (once it has been read a few times), or lets the map cover what the
+  // file holds now; false when the map is not there or cannot reach that far.
+  bool map_records();
+  // Record `recno` in the memory map, nullptr when the map does not reach it.
   const std::byte* mapped_record(std::uint32_t recno);
   // The first visible record at or after / at or before `recno` in physical order, 0 when
   // none. With `read_ahead` false the first record is read alone (a GoTop that may stay).
@@ -239,6 +242,8 @@ class DbfTable {
   // Exclusive tables on local disks are read through a map: nobody else changes the file,
   // and a read costs no system call.
   FileMap m_map;
+  int m_reads_unmapped = 0;
+  bool m_map_refused = false;
 };
 
 }  // namespace data

@@ -35,17 +35,10 @@ std::uint32_t DbfTable::last_rec() {
 }
 
 const std::byte* DbfTable::mapped_record(std::uint32_t recno) {
-  if (m_options.share != Share::Exclusive || recno == 0 || recno > m_header.record_count) return nullptr;
+  if (recno == 0 || recno > m_header.record_count) return nullptr;
   const std::size_t length = m_header.record_length;
   const std::size_t offset = m_header.header_length + static_cast<std::size_t>(recno - 1) * length;
-  if (!m_map.contains(offset, length)) {
-    // The table grew through our own appends: map what the file holds now.
-    struct stat st {};
-    if (m_map.bytes().empty() || ::fstat(m_fd.get(), &st) != 0 || static_cast<std::size_t>(st.st_size) < offset + length ||
-        !m_map.map(m_fd.get(), static_cast<std::size_t>(st.st_size))) {
-      return nullptr;
-    }
-  }
+  if (!m_map.contains(offset, length) && (!map_records() || !m_map.contains(offset, length))) return nullptr;
   return m_map.bytes().data() + offset;
 }
 
@@ -135,6 +128,7 @@ bool DbfTable::probe(std::uint32_t recno) {
 Result<std::span<const std::byte>> DbfTable::stored_bytes(std::uint32_t recno) {
   // The current record was committed before the move began.
   if (recno == m_recno && !m_eof) return std::span<const std::byte>(m_record);
+  if (const std::byte* mapped = mapped_record(recno)) return std::span<const std::byte>(mapped, m_header.record_length);
   if (recno != m_probe_recno && !probe(recno)) {
     return table_error(TableErrorCode::BadFormat,
                        "record " + std::to_string(recno) + " lies past the end of " + m_path.string());

@@ -2,22 +2,33 @@
 
 #include <sys/mman.h>
 
+#include <algorithm>
+
 namespace data {
 
-bool FileMap::map(int fd, std::size_t length) {
+bool FileMap::map(int fd, std::size_t length, std::size_t reserve) {
   reset();
-  if (length == 0) return false;
-  void* address = ::mmap(nullptr, length, PROT_READ, MAP_SHARED, fd, 0);
+  reserve = std::max(reserve, length);
+  if (reserve == 0) return false;
+  void* address = ::mmap(nullptr, reserve, PROT_READ, MAP_SHARED, fd, 0);
   if (address == MAP_FAILED) return false;
   m_data = static_cast<const std::byte*>(address);
   m_length = length;
+  m_reserved = reserve;
+  return true;
+}
+
+bool FileMap::grow(std::size_t length) {
+  if (!m_data || length > m_reserved) return false;
+  m_length = std::max(m_length, length);
   return true;
 }
 
 void FileMap::reset() {
-  if (m_data) ::munmap(const_cast<std::byte*>(m_data), m_length);
+  if (m_data) ::munmap(const_cast<std::byte*>(m_data), m_reserved);
   m_data = nullptr;
   m_length = 0;
+  m_reserved = 0;
 }
 
 }  // namespace data

@@ -355,6 +355,45 @@ TEST(DbfTable, TwoHandlesExcludeEachOtherOnRecordsAndAppends) {
   }
 }
 
+// A reader that has read enough rows to map the file still sees, through the map, what
+// another handle changes, deletes and appends, even past the room the map reserved.
+TEST(DbfTable, ReaderSeesAnotherHandlesWritesThroughItsMap) {
+  testing::TestFolder folder;
+  const TableStructure wide = {{"N", 'N', 6, 0}, {"A", 'C', 250, 0}, {"B", 'C', 250, 0},
+                               {"C", 'C', 250, 0}, {"D", 'C', 250, 0}};
+  create_table(folder / "W.DBF", wide).reset();
+  auto writer = open_table(folder / "W.DBF");
+  auto reader = open_table(folder / "W.DBF");
+  ASSERT_TRUE(writer && reader);
+  const auto add_rows = [&](int from, int to) {
+    for (int n = from; n <= to; ++n) {
+      ASSERT_TRUE(writer->append());
+      ASSERT_TRUE(writer->put(1, n));
+      ASSERT_TRUE(writer->unlock());
+    }
+  };
+  add_rows(1, 100);
+  const auto visible_rows = [&] {
+    int rows = 0;
+    bool moved = static_cast<bool>(reader->go_top());
+    for (; moved && !reader->eof(); moved = static_cast<bool>(reader->skip(1))) ++rows;
+    return moved ? rows : -1;
+  };
+  EXPECT_EQ(visible_rows(), 100);
+
+  ASSERT_TRUE(writer->go_to(5) && writer->lock_current() && writer->put(1, 555) && writer->unlock());
+  ASSERT_TRUE(writer->go_to(6) && writer->lock_current() && writer->delete_record() && writer->unlock());
+  add_rows(101, 1600);  // About 1.6 MB: beyond what the map reserved when it was made.
+
+  ASSERT_TRUE(reader->go_to(5));
+  EXPECT_EQ(reader->get(1).number(), 555);
+  ASSERT_TRUE(reader->go_to(6));
+  EXPECT_TRUE(reader->deleted());
+  EXPECT_EQ(visible_rows(), 1599);
+  ASSERT_TRUE(reader->go_bottom());
+  EXPECT_EQ(reader->get(1).number(), 1600);
+}
+
 TEST(DbfTable, KeepsTheHeaderRightForOtherReadersWhileOpen) {
   testing::TestFolder folder;
   create_table(folder / "H.DBF", {{"N", 'N', 3, 0}}).reset();
