@@ -17,6 +17,8 @@ namespace {
 constexpr off_t kIndexLockOffset = 0x7FFFFFFE;
 constexpr std::uint32_t kDirectoryRoot = 0x400;
 constexpr int kDirectoryKeyLength = 10;
+// A file locked this often is worth a map.
+constexpr int kLocksBeforeMapping = 8;
 
 std::uint64_t markers_of(std::uint32_t free_head, std::uint32_t counter) {
   return (std::uint64_t{counter} << 32) | free_head;
@@ -118,10 +120,34 @@ Result<void> CdxFile::read_markers() {
   if (!m_markers_known || markers != m_seen_markers) {
     ++m_generation;
     forget_recent();
+    // Another program's change may have added pages, or cut the file short.
+    if (m_map.is_mapped()) {
+      if (auto size = measure(); !size) return size.error();
+    }
   }
   m_seen_markers = markers;
   m_markers_known = true;
   return {};
+}
+
+Result<std::uint64_t> CdxFile::measure() {
+  struct stat st {};
+  if (::fstat(m_fd, &st) != 0) return error(std::strerror(errno));
+  const auto size = static_cast<std::uint64_t>(st.st_size);
+  map_file(size);
+  return size;
+}
+
+void CdxFile::map_file(std::uint64_t size) {
+  if (m_map.is_mapped() && m_map.set_length(size)) return;
+  // Not mapped yet, or the file outgrew the room the map reserved.
+  if (m_map_refused || m_locks_unmapped < kLocksBeforeMapping) return;
+  if (!FileMap::suits(m_fd)) {
+    m_map_refused = true;
+    return;
+  }
+  const auto access = m_read_only ? FileMap::Access::Read : FileMap::Access::ReadWrite;
+  if (!m_map.map(m_fd, size, size + size / 4 + (std::size_t{1} << 20), access)) m_map_refused = true;
 }
 
 Result<void> CdxFile::lock(CdxLockMode mode) {
@@ -132,22 +158,21 @@ Result<void> CdxFile::lock(CdxLockMode mode) {
     return {};
   }
   if (mode == CdxLockMode::Write && m_read_only) return error("index opened read-only");
+  const bool map_now = !m_map.is_mapped() && !m_map_refused && ++m_locks_unmapped >= kLocksBeforeMapping;
   if (m_share == CdxShare::Shared) {
     if (auto r = byte_lock(mode == CdxLockMode::Write ? F_WRLCK : F_RDLCK); !r) return r;
   }
-  if (m_share == CdxShare::Shared || !m_markers_known) {
-    if (auto r = read_markers(); !r) {
-      if (m_share == CdxShare::Shared) (void)byte_lock(F_UNLCK);
-      return r;
-    }
+  const auto give_up = [&](Error failure) -> Result<void> {
+    if (m_share == CdxShare::Shared) (void)byte_lock(F_UNLCK);
+    return failure;
+  };
+  if (mode == CdxLockMode::Write || map_now) {
+    auto size = measure();
+    if (!size) return give_up(size.error());
+    m_end = *size;
   }
-  if (mode == CdxLockMode::Write) {
-    struct stat st {};
-    if (::fstat(m_fd, &st) != 0) {
-      if (m_share == CdxShare::Shared) (void)byte_lock(F_UNLCK);
-      return error(std::strerror(errno));
-    }
-    m_end = static_cast<std::uint64_t>(st.st_size);
+  if (m_share == CdxShare::Shared || !m_markers_known) {
+    if (auto r = read_markers(); !r) return give_up(r.error());
   }
   m_mode = mode;
   m_depth = 1;
@@ -180,6 +205,10 @@ Result<void> CdxFile::unlock() {
 }
 
 Result<void> CdxFile::read_bytes(std::uint64_t offset, std::span<std::uint8_t> bytes) const {
+  if (const std::span<const std::byte> mapped = m_map.bytes(); offset + bytes.size() <= mapped.size()) {
+    std::memcpy(bytes.data(), mapped.data() + offset, bytes.size());
+    return {};
+  }
   std::size_t done = 0;
   while (done < bytes.size()) {
     const ssize_t n = ::pread(m_fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(offset + done));
@@ -195,7 +224,12 @@ Result<void> CdxFile::read_bytes(std::uint64_t offset, std::span<std::uint8_t> b
 
 Result<void> CdxFile::write_bytes(std::uint64_t offset, std::span<const std::uint8_t> bytes) {
   if (m_read_only) return error("index opened read-only");
-  if (auto r = write_all(m_fd, offset, bytes); !r) return error(r.error().text);
+  if (std::byte* mapped = m_map.writable(); mapped && offset + bytes.size() <= m_map.bytes().size()) {
+    std::memcpy(mapped + offset, bytes.data(), bytes.size());
+  } else {
+    if (auto r = write_all(m_fd, offset, bytes); !r) return error(r.error().text);
+    (void)m_map.grow(offset + bytes.size());  // The file holds them now.
+  }
   m_changed = true;
   ++m_generation;
   return {};
@@ -236,14 +270,14 @@ Result<void> CdxFile::write_node(std::uint32_t page, const CdxNode& node, char p
   return {};
 }
 
-Result<bool> CdxFile::write_node_if_fits(std::uint32_t page, const CdxNode& node, char pad) {
+Result<std::shared_ptr<const CdxNode>> CdxFile::write_node_if_fits(std::uint32_t page, CdxNode&& node, char pad) {
   std::uint8_t bytes[kCdxPageSize];
-  if (!encode_cdx_node_if_fits(node, pad, bytes)) return false;
+  if (!encode_cdx_node_if_fits(node, pad, bytes)) return std::shared_ptr<const CdxNode>{};
   if (auto r = write_bytes(page, bytes); !r) return r.error();
-  auto shared = std::make_shared<const CdxNode>(node);
+  auto shared = std::make_shared<const CdxNode>(std::move(node));
   m_cache.put(m_id, page, shared);
-  remember(page, std::move(shared));
-  return true;
+  remember(page, shared);
+  return shared;
 }
 
 Result<std::uint32_t> CdxFile::allocate_page() {
@@ -297,6 +331,7 @@ Result<void> CdxFile::replace_contents(std::span<const std::uint8_t> image) {
   if (auto r = write_bytes(0, image); !r) return r;
   if (::ftruncate(m_fd, static_cast<off_t>(image.size())) != 0) return error(std::strerror(errno));
   m_end = image.size();
+  map_file(m_end);
   m_free_head = std::uint32_t{image[4]} | std::uint32_t{image[5]} << 8 | std::uint32_t{image[6]} << 16 |
                 std::uint32_t{image[7]} << 24;
   m_counter = std::uint32_t{image[8]} << 24 | std::uint32_t{image[9]} << 16 | std::uint32_t{image[10]} << 8 |

@@ -8,6 +8,7 @@
 
 #include "data/cdx_node.h"
 #include "data/cdx_page_cache.h"
+#include "data/file_map.h"
 #include "data/result.h"
 
 namespace data {
@@ -30,6 +31,16 @@ enum class CdxLockMode { Read, Write };
 // Besides the shared cache, each open file keeps the pages it used last in a small
 // table of its own (a lookup there takes no lock and no hashing), emptied whenever the
 // markers show a change by anyone else.
+//
+// A file that is locked more than a few times is mapped, and its bytes are then read
+// and written through the map instead of with a system call each: a work area that
+// opens a table for one task does not pay for the map. The kernel keeps the map and
+// every other program's reads and writes coherent (one page cache), and stores into the
+// map reach it in program order, so a process killed between two page writes leaves
+// exactly what it left with write calls. The map covers the bytes the file held when
+// last measured: at every write lock, and whenever the markers show another program's
+// change. Bytes beyond it (pages others have just added, or this file's own new pages
+// at the end) go through system calls until the next measure.
 class CdxFile {
  public:
   static Result<std::unique_ptr<CdxFile>> open(const std::string& path, CdxPageCache& cache, CdxShare share,
@@ -62,8 +73,9 @@ class CdxFile {
   Result<std::shared_ptr<const CdxNode>> read_node(std::uint32_t page, int key_length, char pad);
   // Requires the write lock and cdx_node_fits(node, pad).
   [[nodiscard]] Result<void> write_node(std::uint32_t page, const CdxNode& node, char pad);
-  // Writes the node when it fits in one page; false (and nothing written) when not.
-  Result<bool> write_node_if_fits(std::uint32_t page, const CdxNode& node, char pad);
+  // Writes the node when it fits in one page and returns it as now cached; null (and
+  // nothing written, `node` untouched) when it does not fit.
+  Result<std::shared_ptr<const CdxNode>> write_node_if_fits(std::uint32_t page, CdxNode&& node, char pad);
   // A page for a new node: the head of the free list, else a new page at the end.
   Result<std::uint32_t> allocate_page();
   // Two consecutive new pages at the end of the file, for a tag header.
@@ -80,6 +92,8 @@ class CdxFile {
   void forget_catalogue() { m_cache.forget_catalogue(m_id); }
 
   [[nodiscard]] Result<void> read_bytes(std::uint64_t offset, std::span<std::uint8_t> bytes) const;
+  // True once the file is read and written through a map.
+  bool is_mapped() const { return m_map.is_mapped(); }
   [[nodiscard]] Result<void> write_bytes(std::uint64_t offset, std::span<const std::uint8_t> bytes);
   // Replaces the whole file with `image` (a complete index). Requires the write lock.
   [[nodiscard]] Result<void> replace_contents(std::span<const std::uint8_t> image);
@@ -96,6 +110,10 @@ class CdxFile {
 
  private:
   Result<void> byte_lock(short type);
+  // Maps the file once it has been locked often enough, or lets the map cover `size`
+  // bytes, the file's length just measured.
+  void map_file(std::uint64_t size);
+  Result<std::uint64_t> measure();
   Result<void> read_markers();
   Result<void> publish();
   Error error(const std::string& what) const;
@@ -127,6 +145,9 @@ class CdxFile {
   std::uint32_t m_counter = 0;
   std::uint64_t m_end = 0;  // File size while writing, grown by allocations.
   std::array<RecentPage, 256> m_recent;  // By page number, modulo the size.
+  FileMap m_map;
+  int m_locks_unmapped = 0;
+  bool m_map_refused = false;
 };
 
 // Scope guard for the index lock; check ok() before using the file.

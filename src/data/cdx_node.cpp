@@ -48,14 +48,33 @@ LeafWidths leaf_widths(int key_length, std::uint32_t max_recno) {
   return w;
 }
 
+// Both scans go eight bytes at a time: keys are compared on every leaf write.
+static_assert(std::endian::native == std::endian::little, "word scans read keys as little-endian words");
+
+std::uint64_t word_at(const char* bytes) {
+  std::uint64_t word;
+  std::memcpy(&word, bytes, sizeof word);
+  return word;
+}
+
 std::size_t trailing_pad(std::string_view key, char pad) {
+  const std::uint64_t pads = 0x0101010101010101ULL * static_cast<std::uint8_t>(pad);
   std::size_t n = 0;
+  for (; n + 8 <= key.size(); n += 8) {
+    // The key's last bytes are the word's high bytes.
+    const std::uint64_t differ = word_at(key.data() + key.size() - n - 8) ^ pads;
+    if (differ != 0) return n + static_cast<std::size_t>(std::countl_zero(differ)) / 8;
+  }
   while (n < key.size() && key[key.size() - 1 - n] == pad) ++n;
   return n;
 }
 
 std::size_t shared_prefix(std::string_view a, std::string_view b, std::size_t limit) {
   std::size_t n = 0;
+  for (; n + 8 <= limit; n += 8) {
+    const std::uint64_t differ = word_at(a.data() + n) ^ word_at(b.data() + n);
+    if (differ != 0) return n + static_cast<std::size_t>(std::countr_zero(differ)) / 8;
+  }
   while (n < limit && a[n] == b[n]) ++n;
   return n;
 }

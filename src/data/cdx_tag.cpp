@@ -227,16 +227,16 @@ std::size_t CdxTag::split_point(const CdxNode& node, bool appended_at_end) const
 
 Result<void> CdxTag::store(Path& path, std::size_t level, CdxNode& changed, bool appended_at_end) {
   const std::uint32_t page = path[level].page;
-  auto written = m_file.write_node_if_fits(page, changed, m_pad);
+  auto written = m_file.write_node_if_fits(page, std::move(changed), m_pad);
   if (!written) return error(written.error().text);
-  if (*written) {
-    if (level == 0 || changed.empty()) return {};
+  if (const std::shared_ptr<const CdxNode>& stored = *written) {
+    if (level == 0 || stored->empty()) return {};
     // The parent keeps each child's last entry; fix it when that changed.
     const Step& up = path[level - 1];
-    const std::size_t last = changed.size() - 1;
-    if (up.node->key(up.index) == changed.key(last) && up.node->recno(up.index) == changed.recno(last)) return {};
+    const std::size_t last = stored->size() - 1;
+    if (up.node->key(up.index) == stored->key(last) && up.node->recno(up.index) == stored->recno(last)) return {};
     CdxNode parent = *up.node;
-    parent.set(up.index, changed.key(last), changed.recno(last));
+    parent.set(up.index, stored->key(last), stored->recno(last));
     return store(path, level - 1, parent, false);
   }
 

@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -40,19 +39,6 @@ std::filesystem::path companion_file(const std::filesystem::path& table, std::st
     }
   }
   return exact;
-}
-
-// Network file systems may serve a map from a stale cache, so tables there are always read
-// with system calls.
-bool is_local_file(int fd) {
-  struct statfs info {};
-  if (::fstatfs(fd, &info) != 0) return false;
-  constexpr long kNetworkFileSystems[] = {0x6969 /* NFS */, static_cast<long>(0xFF534D42) /* CIFS */,
-                                          static_cast<long>(0xFE534D42) /* SMB2 */, 0x517B /* SMB */};
-  for (const long type : kNetworkFileSystems) {
-    if (static_cast<long>(info.f_type) == type) return false;
-  }
-  return true;
 }
 
 std::tm today() {
@@ -98,18 +84,19 @@ Result<std::unique_ptr<DbfTable>> DbfTable::open(const std::filesystem::path& pa
   return table;
 }
 
-// Records are read through a map of the file in either share mode: the kernel keeps
-// it coherent with every other program's writes, and a table opened shared cannot be
-// cut short under it, since exclusive users (who pack and zap) are kept out while it
-// is open. The map reserves room for the file to grow into, so rows appended by this
-// work area or by others are reached without mapping the file again. A table is mapped
-// only once it has been read a few times: most tables are opened for a few rows, and
-// for them a map costs more than it saves.
+// Records are read and rewritten through a map of the file in either share mode: the
+// kernel keeps it coherent with every other program's reads and writes, and a table
+// opened shared cannot be cut short under it, since exclusive users (who pack and zap)
+// are kept out while it is open. New rows still go out with write calls, which grow
+// the file; the map reserves room for it to grow into, so rows appended by this work
+// area or by others are reached without mapping the file again. A table is mapped only
+// once it has been read a few times: most tables are opened for a few rows, and for
+// them a map costs more than it saves.
 bool DbfTable::map_records() {
   constexpr int kReadsBeforeMapping = 16;
   if (!m_map.is_mapped()) {
     if (m_map_refused || ++m_reads_unmapped < kReadsBeforeMapping) return false;
-    if (!is_local_file(m_fd.get())) {
+    if (!FileMap::suits(m_fd.get())) {
       m_map_refused = true;  // Network file systems do not keep maps coherent.
       return false;
     }
@@ -118,7 +105,8 @@ bool DbfTable::map_records() {
   if (::fstat(m_fd.get(), &st) != 0) return false;
   const auto size = static_cast<std::size_t>(st.st_size);
   if (m_map.grow(size)) return true;
-  if (m_map.map(m_fd.get(), size, size + size / 4 + (std::size_t{1} << 20))) return true;
+  const auto access = m_options.access == Access::ReadOnly ? FileMap::Access::Read : FileMap::Access::ReadWrite;
+  if (m_map.map(m_fd.get(), size, size + size / 4 + (std::size_t{1} << 20), access)) return true;
   m_map_refused = true;
   return false;
 }
