@@ -173,6 +173,7 @@ void BM_ChangeTwoKeyFields(benchmark::State& state) {
     if (!table->unlock()) std::abort();
   }
   state.SetItemsProcessed(state.iterations());
+  state.counters["cached_pages"] = static_cast<double>(bench_table().cache().size());
 }
 BENCHMARK(BM_ChangeTwoKeyFields);
 

@@ -146,8 +146,7 @@ void CdxFile::map_file(std::uint64_t size) {
     m_map_refused = true;
     return;
   }
-  const auto access = m_read_only ? FileMap::Access::Read : FileMap::Access::ReadWrite;
-  if (!m_map.map(m_fd, size, size + size / 4 + (std::size_t{1} << 20), access)) m_map_refused = true;
+  if (!m_map.map(m_fd, size, size + size / 4 + (std::size_t{1} << 20))) m_map_refused = true;
 }
 
 Result<void> CdxFile::lock(CdxLockMode mode) {
@@ -224,12 +223,10 @@ Result<void> CdxFile::read_bytes(std::uint64_t offset, std::span<std::uint8_t> b
 
 Result<void> CdxFile::write_bytes(std::uint64_t offset, std::span<const std::uint8_t> bytes) {
   if (m_read_only) return error("index opened read-only");
-  if (std::byte* mapped = m_map.writable(); mapped && offset + bytes.size() <= m_map.bytes().size()) {
-    std::memcpy(mapped + offset, bytes.data(), bytes.size());
-  } else {
-    if (auto r = write_all(m_fd, offset, bytes); !r) return error(r.error().text);
-    (void)m_map.grow(offset + bytes.size());  // The file holds them now.
-  }
+  // Always a write call, even where the map reaches: the kernel copies a page in whole,
+  // where a store into the map could be cut short by a kill and leave half a page.
+  if (auto r = write_all(m_fd, offset, bytes); !r) return error(r.error().text);
+  (void)m_map.grow(offset + bytes.size());  // The file holds them now.
   m_changed = true;
   ++m_generation;
   return {};

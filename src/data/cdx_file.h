@@ -28,19 +28,20 @@ enum class CdxLockMode { Read, Write };
 // the cache drops this file's pages. Releasing a write lock after a change bumps the
 // counter and rewrites bytes 4-11, so readers elsewhere drop their stale pages.
 //
-// Besides the shared cache, each open file keeps the pages it used last in a small
-// table of its own (a lookup there takes no lock and no hashing), emptied whenever the
-// markers show a change by anyone else.
+// Besides the shared cache, each open file keeps the interior pages it used last in a
+// small table of its own (a lookup there takes no lock and no hashing), emptied
+// whenever the markers show a change by anyone else. Leaves stay out of it: a cursor
+// holds its own leaf, and a stream of leaves would push out the upper levels that
+// every descent passes through.
 //
 // A file that is locked more than a few times is mapped, and its bytes are then read
-// and written through the map instead of with a system call each: a work area that
-// opens a table for one task does not pay for the map. The kernel keeps the map and
-// every other program's reads and writes coherent (one page cache), and stores into the
-// map reach it in program order, so a process killed between two page writes leaves
-// exactly what it left with write calls. The map covers the bytes the file held when
-// last measured: at every write lock, and whenever the markers show another program's
-// change. Bytes beyond it (pages others have just added, or this file's own new pages
-// at the end) go through system calls until the next measure.
+// through the map instead of with a system call each: a work area that opens a table
+// for one task does not pay for the map. The kernel keeps the map coherent with every
+// other program's writes (one page cache). Writes still go through write calls, which
+// put a page in place whole even when the process is killed. The map covers the bytes
+// the file held when last measured: at every write lock, and whenever the markers show
+// another program's change. Bytes beyond it (pages others have just added) are read
+// with system calls until the next measure.
 class CdxFile {
  public:
   static Result<std::unique_ptr<CdxFile>> open(const std::string& path, CdxPageCache& cache, CdxShare share,
@@ -92,7 +93,7 @@ class CdxFile {
   void forget_catalogue() { m_cache.forget_catalogue(m_id); }
 
   [[nodiscard]] Result<void> read_bytes(std::uint64_t offset, std::span<std::uint8_t> bytes) const;
-  // True once the file is read and written through a map.
+  // True once the file is read through a map.
   bool is_mapped() const { return m_map.is_mapped(); }
   [[nodiscard]] Result<void> write_bytes(std::uint64_t offset, std::span<const std::uint8_t> bytes);
   // Replaces the whole file with `image` (a complete index). Requires the write lock.
@@ -123,7 +124,13 @@ class CdxFile {
     std::shared_ptr<const CdxNode> node;
   };
   RecentPage& recent_slot(std::uint32_t page) { return m_recent[(page / kCdxPageSize) % m_recent.size()]; }
-  void remember(std::uint32_t page, std::shared_ptr<const CdxNode> node) { recent_slot(page) = {page, std::move(node)}; }
+  void remember(std::uint32_t page, std::shared_ptr<const CdxNode> node) {
+    if (node->is_leaf()) {
+      forget(page);
+    } else {
+      recent_slot(page) = {page, std::move(node)};
+    }
+  }
   void forget(std::uint32_t page) {
     if (recent_slot(page).page == page) recent_slot(page) = {};
   }
@@ -144,7 +151,7 @@ class CdxFile {
   std::uint32_t m_free_head = 0;
   std::uint32_t m_counter = 0;
   std::uint64_t m_end = 0;  // File size while writing, grown by allocations.
-  std::array<RecentPage, 256> m_recent;  // By page number, modulo the size.
+  std::array<RecentPage, 1024> m_recent;  // By page number, modulo the size.
   FileMap m_map;
   int m_locks_unmapped = 0;
   bool m_map_refused = false;

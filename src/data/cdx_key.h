@@ -1,7 +1,9 @@
 #pragma once
 
+#include <bit>
 #include <compare>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -31,10 +33,25 @@ std::string cdx_date_key(const Date& date);
 // A key padded (or cut) to the tag's key length with its pad byte.
 std::string cdx_fit_key(std::string_view key, std::size_t key_length, char pad);
 
+static_assert(std::endian::native == std::endian::little, "key comparisons read keys as little-endian words");
+
 // Total order of index entries: key bytes (unsigned), then record number.
 inline std::strong_ordering cdx_compare(std::string_view a_key, std::uint32_t a_recno, std::string_view b_key,
                                         std::uint32_t b_recno) {
-  const int c = a_key.compare(b_key);  // char_traits<char>::compare is an unsigned memcmp.
+  // Eight bytes at a time, read big-endian so that the words order as the bytes do:
+  // every descent compares a key on each step.
+  const std::size_t common = a_key.size() < b_key.size() ? a_key.size() : b_key.size();
+  std::size_t i = 0;
+  for (; i + 8 <= common; i += 8) {
+    std::uint64_t a, b;
+    std::memcpy(&a, a_key.data() + i, 8);
+    std::memcpy(&b, b_key.data() + i, 8);
+    if (a != b) {
+      return __builtin_bswap64(a) < __builtin_bswap64(b) ? std::strong_ordering::less
+                                                           : std::strong_ordering::greater;
+    }
+  }
+  const int c = a_key.substr(i).compare(b_key.substr(i));  // char_traits<char>::compare is an unsigned memcmp.
   if (c != 0) return c < 0 ? std::strong_ordering::less : std::strong_ordering::greater;
   return a_recno <=> b_recno;
 }

@@ -49,7 +49,6 @@ LeafWidths leaf_widths(int key_length, std::uint32_t max_recno) {
 }
 
 // Both scans go eight bytes at a time: keys are compared on every leaf write.
-static_assert(std::endian::native == std::endian::little, "word scans read keys as little-endian words");
 
 std::uint64_t word_at(const char* bytes) {
   std::uint64_t word;
@@ -102,7 +101,7 @@ Error damaged(std::string what) { return Error{-1, "damaged index page: " + std:
 void CdxNode::insert(std::size_t i, std::string_view key, std::uint32_t recno, std::uint32_t child) {
   m_keys.insert(i * m_key_length, key.data(), m_key_length);
   m_recnos.insert(m_recnos.begin() + i, recno);
-  m_children.insert(m_children.begin() + i, child);
+  if (!is_leaf()) m_children.insert(m_children.begin() + i, child);
 }
 
 void CdxNode::set(std::size_t i, std::string_view key, std::uint32_t recno) {
@@ -113,16 +112,18 @@ void CdxNode::set(std::size_t i, std::string_view key, std::uint32_t recno) {
 void CdxNode::erase(std::size_t i) {
   m_keys.erase(i * m_key_length, m_key_length);
   m_recnos.erase(m_recnos.begin() + i);
-  m_children.erase(m_children.begin() + i);
+  if (!is_leaf()) m_children.erase(m_children.begin() + i);
 }
 
 void CdxNode::move_tail_to(std::size_t from, CdxNode& other) {
   other.m_keys.append(m_keys, from * m_key_length);
   other.m_recnos.insert(other.m_recnos.end(), m_recnos.begin() + from, m_recnos.end());
-  other.m_children.insert(other.m_children.end(), m_children.begin() + from, m_children.end());
+  if (!is_leaf()) {
+    other.m_children.insert(other.m_children.end(), m_children.begin() + from, m_children.end());
+    m_children.resize(from);
+  }
   m_keys.resize(from * m_key_length);
   m_recnos.resize(from);
-  m_children.resize(from);
 }
 
 std::size_t CdxNode::lower_bound(std::string_view key, std::uint32_t recno) const {

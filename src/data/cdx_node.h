@@ -46,7 +46,7 @@ class CdxNode {
   }
   std::uint32_t recno(std::size_t i) const { return m_recnos[i]; }
   // Child page offset; 0 in leaves.
-  std::uint32_t child(std::size_t i) const { return m_children[i]; }
+  std::uint32_t child(std::size_t i) const { return is_leaf() ? 0 : m_children[i]; }
 
   // Requires: key.size() == key_length().
   void insert(std::size_t i, std::string_view key, std::uint32_t recno, std::uint32_t child = 0);
@@ -65,7 +65,7 @@ class CdxNode {
   std::uint32_t m_right = kCdxNoPage;
   std::string m_keys;  // size() keys of m_key_length bytes, back to back.
   std::vector<std::uint32_t> m_recnos;
-  std::vector<std::uint32_t> m_children;
+  std::vector<std::uint32_t> m_children;  // Interior nodes only.
 };
 
 // Decodes one page. Every count, width and length is checked against the page, so a

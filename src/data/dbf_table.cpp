@@ -84,14 +84,14 @@ Result<std::unique_ptr<DbfTable>> DbfTable::open(const std::filesystem::path& pa
   return table;
 }
 
-// Records are read and rewritten through a map of the file in either share mode: the
-// kernel keeps it coherent with every other program's reads and writes, and a table
-// opened shared cannot be cut short under it, since exclusive users (who pack and zap)
-// are kept out while it is open. New rows still go out with write calls, which grow
-// the file; the map reserves room for it to grow into, so rows appended by this work
-// area or by others are reached without mapping the file again. A table is mapped only
-// once it has been read a few times: most tables are opened for a few rows, and for
-// them a map costs more than it saves.
+// Records are read through a map of the file in either share mode: the kernel keeps it
+// coherent with every other program's writes, and a table opened shared cannot be cut
+// short under it, since exclusive users (who pack and zap) are kept out while it is
+// open. Writes stay write calls, which put a record in place whole even when the
+// process is killed. The map reserves room for the file to grow into, so rows appended
+// by this work area or by others are reached without mapping the file again. A table
+// is mapped only once it has been read a few times: most tables are opened for a few
+// rows, and for them a map costs more than it saves.
 bool DbfTable::map_records() {
   constexpr int kReadsBeforeMapping = 16;
   if (!m_map.is_mapped()) {
@@ -105,8 +105,7 @@ bool DbfTable::map_records() {
   if (::fstat(m_fd.get(), &st) != 0) return false;
   const auto size = static_cast<std::size_t>(st.st_size);
   if (m_map.grow(size)) return true;
-  const auto access = m_options.access == Access::ReadOnly ? FileMap::Access::Read : FileMap::Access::ReadWrite;
-  if (m_map.map(m_fd.get(), size, size + size / 4 + (std::size_t{1} << 20), access)) return true;
+  if (m_map.map(m_fd.get(), size, size + size / 4 + (std::size_t{1} << 20))) return true;
   m_map_refused = true;
   return false;
 }

@@ -185,8 +185,6 @@ class DbfTable {
   // Maps the file (once it has been read a few times), or lets the map cover what the
   // file holds now; false when the map is not there or cannot reach that far.
   bool map_records();
-  // Writes the bytes at `offset`, through the map when it reaches them.
-  bool write_bytes(off_t offset, const void* bytes, std::size_t length);
   // Record `recno` in the memory map, nullptr when the map does not reach it.
   const std::byte* mapped_record(std::uint32_t recno);
   // The first visible record at or after / at or before `recno` in physical order, 0 when

@@ -101,17 +101,6 @@ Result<void> DbfTable::recall() {
   return {};
 }
 
-bool DbfTable::write_bytes(off_t offset, const void* bytes, std::size_t length) {
-  // Through the map when it holds them: a store costs no system call, and reaches the
-  // page cache every other program reads just as a write call would.
-  const auto at = static_cast<std::size_t>(offset);
-  if (std::byte* mapped = m_map.writable(); mapped && m_map.contains(at, length)) {
-    std::memcpy(mapped + at, bytes, length);
-    return true;
-  }
-  return write_exact(m_fd.get(), bytes, length, offset);
-}
-
 Result<void> DbfTable::write_record_bytes(std::uint32_t recno, std::span<const std::byte> record,
                                           bool with_eof_marker) {
   const off_t offset = static_cast<off_t>(m_header.header_length) +
@@ -119,7 +108,7 @@ Result<void> DbfTable::write_record_bytes(std::uint32_t recno, std::span<const s
   // The end-of-file marker goes out with the last record in one write; the next append
   // overwrites it.
   const bool written = with_eof_marker ? write_exact(m_fd.get(), record, kEndOfFile, offset)
-                                       : write_bytes(offset, record.data(), record.size());
+                                       : write_exact(m_fd.get(), record.data(), record.size(), offset);
   if (!written) return io_error(m_path, "cannot write record " + std::to_string(recno) + " of");
   if (recno == m_probe_recno) forget_probe();
   if (recno >= m_window_first && recno < m_window_first + m_window_count) {
@@ -139,7 +128,7 @@ Result<void> DbfTable::write_header_counts() {
                             static_cast<unsigned char>(local.tm_mday)};
   const std::uint32_t count = m_header.record_count;
   std::memcpy(bytes + 3, &count, sizeof count);  // Little-endian, like the machine.
-  if (!write_bytes(1, bytes, sizeof bytes)) return io_error(m_path, "cannot write header of");
+  if (!write_exact(m_fd.get(), bytes, sizeof bytes, 1)) return io_error(m_path, "cannot write header of");
   m_header.update_year = bytes[0];
   m_header.update_month = bytes[1];
   m_header.update_day = bytes[2];

@@ -18,17 +18,15 @@ bool FileMap::suits(int fd) {
   return true;
 }
 
-bool FileMap::map(int fd, std::size_t length, std::size_t reserve, Access access) {
+bool FileMap::map(int fd, std::size_t length, std::size_t reserve) {
   reset();
   reserve = std::max(reserve, length);
   if (reserve == 0) return false;
-  const int protection = access == Access::ReadWrite ? PROT_READ | PROT_WRITE : PROT_READ;
-  void* address = ::mmap(nullptr, reserve, protection, MAP_SHARED, fd, 0);
+  void* address = ::mmap(nullptr, reserve, PROT_READ, MAP_SHARED, fd, 0);
   if (address == MAP_FAILED) return false;
   m_data = static_cast<const std::byte*>(address);
   m_length = length;
   m_reserved = reserve;
-  m_writable = access == Access::ReadWrite;
   return true;
 }
 
@@ -53,7 +51,6 @@ void FileMap::reset() {
   m_data = nullptr;
   m_length = 0;
   m_reserved = 0;
-  m_writable = false;
 }
 
 }  // namespace data
