@@ -74,9 +74,13 @@ class BenchTable {
   std::uint32_t rows = kRows;
 
  private:
-  // Rows go straight into the file in large writes; the header then gets the count.
+  // Rows go straight into the file, 40 to a write, and the header then gets the count.
+  // Small writes leave the file in the page cache as a table that grew by appends is:
+  // in small folios. (After writes of a megabyte the kernel holds large folios, and any
+  // later small write into one costs several microseconds more.)
   void write_rows() {
     const std::size_t length = 100;
+    const std::uint32_t rows_per_write = 40;
     std::vector<std::byte> block(length * 10000);
     std::mt19937 rng(5);
     const int fd = ::open(m_path.c_str(), O_WRONLY);
@@ -93,7 +97,10 @@ class BenchTable {
           (void)encode_value(m_fields[f], values[f], CodePage::Windows1252,
                              row.subspan(m_fields[f].offset, m_fields[f].width));
       }
-      (void)::pwrite(fd, block.data(), block.size(), m_header_length + static_cast<off_t>(first) * length);
+      for (std::uint32_t i = 0; i < 10000; i += rows_per_write) {
+        (void)::pwrite(fd, block.data() + i * length, rows_per_write * length,
+                       m_header_length + static_cast<off_t>(first + i) * length);
+      }
     }
     const std::uint8_t count[4] = {static_cast<std::uint8_t>(kRows), static_cast<std::uint8_t>(kRows >> 8),
                                    static_cast<std::uint8_t>(kRows >> 16), static_cast<std::uint8_t>(kRows >> 24)};

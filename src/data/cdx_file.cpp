@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <vector>
@@ -325,7 +326,13 @@ Result<void> CdxFile::replace_contents(std::span<const std::uint8_t> image) {
   if (!holds_write_lock()) return error("rewrite without the index write lock");
   m_cache.drop_file(m_id);
   forget_recent();
-  if (auto r = write_bytes(0, image); !r) return r;
+  // The image goes out a memory page at a time. Written in one piece, the kernel would
+  // hold the file in large folios, and each later one-page write into a large folio
+  // costs several times what it costs in a small one.
+  constexpr std::size_t kPiece = 4096;
+  for (std::size_t at = 0; at < image.size(); at += kPiece) {
+    if (auto r = write_bytes(at, image.subspan(at, std::min(kPiece, image.size() - at))); !r) return r;
+  }
   if (::ftruncate(m_fd, static_cast<off_t>(image.size())) != 0) return error(std::strerror(errno));
   m_end = image.size();
   map_file(m_end);
