@@ -119,6 +119,7 @@ Result<void> CdxFile::read_markers() {
   const std::uint64_t markers = markers_of(m_free_head, m_counter);
   m_cache.validate(m_id, markers);
   if (!m_markers_known || markers != m_seen_markers) {
+    if (m_markers_known) ++m_outside_changes;
     ++m_generation;
     forget_recent();
     // Another program's change may have added pages, or cut the file short.

@@ -63,6 +63,8 @@ class CdxFile {
   // decide whether their leaf's sibling links can still be followed.
   std::uint64_t generation() const { return m_generation; }
   bool holds_write_lock() const { return m_depth > 0 && m_mode == CdxLockMode::Write; }
+  // Counts the changes by other programs noticed when taking the lock.
+  std::uint64_t outside_changes() const { return m_outside_changes; }
 
   // Takes the index lock (waiting for it). Nested calls are counted; a write lock
   // cannot be taken inside a read lock.
@@ -146,6 +148,7 @@ class CdxFile {
   CdxLockMode m_mode = CdxLockMode::Read;
   bool m_changed = false;
   std::uint64_t m_generation = 1;
+  std::uint64_t m_outside_changes = 0;
   std::uint64_t m_seen_markers = 0;
   bool m_markers_known = false;
   std::uint32_t m_free_head = 0;

@@ -30,7 +30,8 @@ CdxTag::CdxTag(CdxFile& file, std::string name, std::uint32_t header_offset, Cdx
       m_header_offset(header_offset),
       m_header(std::move(header)),
       m_type(type),
-      m_pad(cdx_pad_byte(type)) {}
+      m_pad(cdx_pad_byte(type)),
+      m_header_checked(file.outside_changes()) {}
 
 void CdxTag::set_key_type(CdxKeyType type) {
   m_type = type;
@@ -51,9 +52,27 @@ Result<std::shared_ptr<const CdxNode>> CdxTag::node(std::uint32_t page) {
   return n;
 }
 
+Result<std::uint32_t> CdxTag::root() {
+  if (m_header_checked == m_file.outside_changes()) return m_header.root;
+  std::uint8_t bytes[kCdxHeaderSize];
+  if (auto r = m_file.read_bytes(m_header_offset, bytes); !r) return error(r.error().text);
+  auto now = decode_cdx_tag_header(bytes);
+  if (!now) return error(now.error().text);
+  if (now->key_length != m_header.key_length || now->options != m_header.options ||
+      now->descending != m_header.descending || now->key_expression != m_header.key_expression ||
+      now->for_expression != m_header.for_expression) {
+    return error("the tag was rebuilt by another program; open the table again");
+  }
+  m_header.root = now->root;
+  m_header_checked = m_file.outside_changes();
+  return m_header.root;
+}
+
 Result<CdxTag::Path> CdxTag::descend(std::string_view key, std::uint32_t recno) {
   Path path;
-  std::uint32_t page = m_header.root;
+  auto top = root();
+  if (!top) return top.error();
+  std::uint32_t page = *top;
   for (std::size_t depth = 0; depth < kMaxDepth; ++depth) {
     auto n = node(page);
     if (!n) return n.error();
@@ -106,7 +125,9 @@ Result<CdxTag::Position> CdxTag::sibling(std::shared_ptr<const CdxNode> from, bo
 Result<CdxTag::Position> CdxTag::edge(bool at_end) {
   CdxLock lock(m_file, CdxLockMode::Read);
   if (!lock.ok()) return lock.error();
-  std::uint32_t page = m_header.root;
+  auto top = root();
+  if (!top) return top.error();
+  std::uint32_t page = *top;
   for (std::size_t depth = 0; depth < kMaxDepth; ++depth) {
     auto n = node(page);
     if (!n) return n.error();
@@ -343,7 +364,9 @@ Result<std::uint64_t> CdxTag::count() {
 }
 
 Result<std::vector<std::vector<std::uint32_t>>> CdxTag::levels() {
-  std::vector<std::vector<std::uint32_t>> result{{m_header.root}};
+  auto top = root();
+  if (!top) return top.error();
+  std::vector<std::vector<std::uint32_t>> result{{*top}};
   for (std::size_t depth = 0; depth < kMaxDepth; ++depth) {
     std::vector<std::uint32_t> below;
     for (std::uint32_t page : result.back()) {

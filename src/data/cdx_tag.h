@@ -80,6 +80,10 @@ class CdxTag {
   using Path = std::vector<Step>;
 
   Result<std::shared_ptr<const CdxNode>> node(std::uint32_t page);
+  // The root page. Requires a lock. Another program may move a tag's root when it
+  // splits, so after any change by another program the header is read again; a tag
+  // whose key has changed under it (the index was rebuilt) is an error.
+  Result<std::uint32_t> root();
   Result<Path> descend(std::string_view key, std::uint32_t recno);
   Result<Position> edge(bool at_end);
   Result<Position> sibling(std::shared_ptr<const CdxNode> from, bool to_right);
@@ -95,6 +99,7 @@ class CdxTag {
   CdxTagHeader m_header;
   CdxKeyType m_type;
   char m_pad;
+  std::uint64_t m_header_checked;  // The file's count of outside changes when last read.
 };
 
 }  // namespace data

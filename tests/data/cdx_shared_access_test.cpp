@@ -1,7 +1,9 @@
-// Two processes on one index file: a child inserts entries under the index write lock
-// while this process walks the same tag again and again. Every walk must see entries in
-// strictly ascending order and never an error, and the walks must see the child's
-// entries arrive.
+// Sharing one index file: a child process inserts entries under the index write lock
+// while this process walks the same tag again and again (every walk must see entries in
+// strictly ascending order and never an error, and must see the child's entries
+// arrive); and a reader that reads through its map follows another handle that
+// rebuilds the file, cutting it short and then growing it far past the room the map
+// reserved, and moving the tag's root each time.
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -41,6 +43,61 @@ int insert_in_child(const std::string& path) {
       if (auto r = tag->insert(key_for(rng), static_cast<std::uint32_t>(100000 + i + j)); !r || !*r) return 4;
   }
   return 0;
+}
+
+// A NAME tag of `count` random 20-byte keys, ready for CdxIndex::add_tag or rewrite.
+struct NameTag {
+  explicit NameTag(std::uint32_t count, unsigned seed = 1) : entries(20) {
+    std::mt19937 rng(seed);
+    for (std::uint32_t r = 1; r <= count; ++r) entries.add(key_for(rng), r);
+    entries.sort(false);
+    tag = CdxIndex::NewTag{"NAME", {}, CdxKeyType::Character, &entries};
+    tag.header.key_length = 20;
+    tag.header.key_expression = "NAME";
+  }
+  CdxEntryList entries;
+  CdxIndex::NewTag tag;
+};
+
+std::uint64_t walk_count(CdxTag& tag) {
+  std::uint64_t count = 0;
+  for (auto at = tag.first(); at && at->valid(); at = tag.next(*at)) ++count;
+  return count;
+}
+
+TEST(CdxSharedAccess, AMappedReaderFollowsAnotherHandleThatRebuildsTheFile) {
+  const fs::path folder = fs::temp_directory_path() / ("qv_cdx_mapped_" + std::to_string(::getpid()));
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  const std::string path = (folder / "M.CDX").string();
+  CdxPageCache writer_cache, reader_cache;
+  auto writer = CdxIndex::create(path, writer_cache, CdxShare::Shared);
+  ASSERT_TRUE(writer);
+  NameTag first(3000);
+  ASSERT_TRUE((*writer)->add_tag(first.tag));
+
+  auto reader = CdxIndex::open(path, reader_cache, CdxShare::Shared, true);
+  ASSERT_TRUE(reader);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(walk_count(*(*reader)->find_tag("NAME")), 3000u);
+  EXPECT_TRUE((*reader)->file().is_mapped());
+
+  NameTag small(100, 2);
+  ASSERT_TRUE((*writer)->rewrite({small.tag}));
+  EXPECT_EQ(walk_count(*(*reader)->find_tag("NAME")), 100u);
+
+  NameTag large(150000, 3);  // Megabytes: beyond the room reserved when the map was made.
+  ASSERT_TRUE((*writer)->rewrite({large.tag}));
+  EXPECT_EQ(walk_count(*(*reader)->find_tag("NAME")), 150000u);
+  const auto problems = verify_cdx_structure(**reader);
+  EXPECT_TRUE(problems.empty()) << problems.front();
+
+  NameTag other(10, 4);  // The same name over another key: the reader must not walk it as NAME.
+  other.tag.header.key_expression = "UPPER(NAME)";
+  ASSERT_TRUE((*writer)->rewrite({other.tag}));
+  auto at = (*reader)->find_tag("NAME")->first();
+  ASSERT_FALSE(at);
+  EXPECT_NE(at.error().text.find("tag NAME"), std::string::npos) << at.error().text;
+  fs::remove_all(folder);
 }
 
 TEST(CdxSharedAccess, AWalkerNeverSeesABrokenTagWhileAnotherProcessInserts) {
