@@ -29,29 +29,10 @@ int tail_order(const char* a, const char* b, std::size_t length, std::size_t fro
   return 0;
 }
 
-// Bytes `a` and `b` share from the start, at most `limit`.
-std::size_t common_prefix(const char* a, const char* b, std::size_t limit) {
-  std::size_t n = 0;
-  for (; n + 8 <= limit; n += 8) {
-    std::uint64_t x, y;
-    std::memcpy(&x, a + n, 8);
-    std::memcpy(&y, b + n, 8);
-    if (x != y) {
-      const std::uint64_t diff = x ^ y;
-      const int first = std::endian::native == std::endian::little ? std::countr_zero(diff) : std::countl_zero(diff);
-      return std::min(limit, n + static_cast<std::size_t>(first / 8));
-    }
-  }
-  while (n < limit && a[n] == b[n]) ++n;
-  return n;
-}
-
 // Tracks the compressed size of a leaf being filled, entry by entry.
 class LeafSize {
  public:
-  LeafSize(int key_length, char pad) : m_pad(pad) {
-    m_count_bits = std::bit_width(static_cast<unsigned>(key_length));
-  }
+  LeafSize(int key_length, char pad) : m_pad(pad), m_key_length(key_length) {}
   void reset() {
     m_count = 0;
     m_data = 0;
@@ -59,11 +40,12 @@ class LeafSize {
   }
   // Bytes of the leaf if `key` were added after `previous` (empty for the first).
   std::size_t with(std::string_view previous, std::string_view key, std::uint32_t recno, std::size_t& stored) const {
-    std::size_t trail = 0;
-    while (trail < key.size() && key[key.size() - 1 - trail] == m_pad) ++trail;
-    const std::size_t dup = previous.empty() ? 0 : common_prefix(previous.data(), key.data(), key.size() - trail);
+    const std::size_t trail = cdx_trailing_pad(key, m_pad);
+    const std::size_t dup =
+        previous.empty() ? 0 : cdx_shared_prefix(previous.data(), key.data(), key.size() - trail);
     stored = key.size() - trail - dup;
-    return m_data + stored + (m_count + 1) * entry_bytes(std::max(m_max_recno, recno));
+    const int entry_bytes = cdx_leaf_entry_bytes(m_key_length, std::max(m_max_recno, recno));
+    return m_data + stored + (m_count + 1) * static_cast<std::size_t>(entry_bytes);
   }
   void add(std::size_t stored, std::uint32_t recno) {
     ++m_count;
@@ -72,17 +54,8 @@ class LeafSize {
   }
 
  private:
-  std::size_t entry_bytes(std::uint32_t max_recno) const {
-    int rec_bits = 24 - 2 * m_count_bits;
-    std::size_t bytes = 3;
-    while (rec_bits < 32 && (max_recno >> rec_bits) != 0) {
-      rec_bits += 8;
-      ++bytes;
-    }
-    return bytes;
-  }
   char m_pad;
-  int m_count_bits;
+  int m_key_length;
   std::size_t m_count = 0;
   std::size_t m_data = 0;
   std::uint32_t m_max_recno = 0;

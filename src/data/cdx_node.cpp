@@ -37,18 +37,35 @@ struct LeafWidths {
 };
 
 // Three bytes per entry while the record numbers fit; one byte more (8 more record
-// bits) per step beyond, chosen per leaf from its largest record number.
+// bits) per step beyond, chosen per leaf from its largest record number. Record numbers
+// have 32 bits, and readers refuse a wider field: the last step may add fewer.
 LeafWidths leaf_widths(int key_length, std::uint32_t max_recno) {
   const int k = count_bits(key_length);
   LeafWidths w{24 - 2 * k, k, k, 3};
   while (w.rec_bits < 32 && (max_recno >> w.rec_bits) != 0) {
-    w.rec_bits += 8;
+    w.rec_bits = std::min(w.rec_bits + 8, 32);
     w.entry_bytes += 1;
   }
   return w;
 }
 
-// Both scans go eight bytes at a time: keys are compared on every leaf write.
+// Bytes of key data a leaf needs, and the widths that go with it.
+std::size_t leaf_bytes(const CdxNode& node, char pad, LeafWidths& widths) {
+  std::uint32_t max_recno = 0;
+  std::size_t data = 0;
+  const std::size_t kl = node.key_length();
+  for (std::size_t i = 0; i < node.size(); ++i) {
+    max_recno = std::max(max_recno, node.recno(i));
+    const std::string_view key = node.key(i);
+    const std::size_t trail = cdx_trailing_pad(key, pad);
+    const std::size_t dup = i == 0 ? 0 : cdx_shared_prefix(node.key(i - 1).data(), key.data(), kl - trail);
+    data += kl - trail - dup;
+  }
+  widths = leaf_widths(node.key_length(), max_recno);
+  return data + node.size() * widths.entry_bytes;
+}
+
+Error damaged(std::string what) { return Error{-1, "damaged index page: " + std::move(what)}; }
 
 std::uint64_t word_at(const char* bytes) {
   std::uint64_t word;
@@ -56,7 +73,10 @@ std::uint64_t word_at(const char* bytes) {
   return word;
 }
 
-std::size_t trailing_pad(std::string_view key, char pad) {
+}  // namespace
+
+// Both scans go eight bytes at a time: they run over every key of a leaf on each write.
+std::size_t cdx_trailing_pad(std::string_view key, char pad) {
   const std::uint64_t pads = 0x0101010101010101ULL * static_cast<std::uint8_t>(pad);
   std::size_t n = 0;
   for (; n + 8 <= key.size(); n += 8) {
@@ -68,35 +88,19 @@ std::size_t trailing_pad(std::string_view key, char pad) {
   return n;
 }
 
-std::size_t shared_prefix(std::string_view a, std::string_view b, std::size_t limit) {
+std::size_t cdx_shared_prefix(const char* a, const char* b, std::size_t limit) {
   std::size_t n = 0;
   for (; n + 8 <= limit; n += 8) {
-    const std::uint64_t differ = word_at(a.data() + n) ^ word_at(b.data() + n);
+    const std::uint64_t differ = word_at(a + n) ^ word_at(b + n);
     if (differ != 0) return n + static_cast<std::size_t>(std::countr_zero(differ)) / 8;
   }
   while (n < limit && a[n] == b[n]) ++n;
   return n;
 }
 
-// Bytes of key data a leaf needs, and the widths that go with it.
-std::size_t leaf_bytes(const CdxNode& node, char pad, LeafWidths& widths) {
-  std::uint32_t max_recno = 0;
-  std::size_t data = 0;
-  const std::size_t kl = node.key_length();
-  for (std::size_t i = 0; i < node.size(); ++i) {
-    max_recno = std::max(max_recno, node.recno(i));
-    const std::string_view key = node.key(i);
-    const std::size_t trail = trailing_pad(key, pad);
-    const std::size_t dup = i == 0 ? 0 : shared_prefix(node.key(i - 1), key, kl - trail);
-    data += kl - trail - dup;
-  }
-  widths = leaf_widths(node.key_length(), max_recno);
-  return data + node.size() * widths.entry_bytes;
+int cdx_leaf_entry_bytes(int key_length, std::uint32_t max_recno) {
+  return leaf_widths(key_length, max_recno).entry_bytes;
 }
-
-Error damaged(std::string what) { return Error{-1, "damaged index page: " + std::move(what)}; }
-
-}  // namespace
 
 void CdxNode::insert(std::size_t i, std::string_view key, std::uint32_t recno, std::uint32_t child) {
   m_keys.insert(i * m_key_length, key.data(), m_key_length);
@@ -243,8 +247,8 @@ bool encode_cdx_node_if_fits(const CdxNode& node, char pad, std::span<std::uint8
   std::size_t data_end = kCdxPageSize;
   for (std::size_t i = 0; i < node.size(); ++i) {
     const std::string_view key = node.key(i);
-    const std::size_t trail = trailing_pad(key, pad);
-    const std::size_t dup = i == 0 ? 0 : shared_prefix(node.key(i - 1), key, kl - trail);
+    const std::size_t trail = cdx_trailing_pad(key, pad);
+    const std::size_t dup = i == 0 ? 0 : cdx_shared_prefix(node.key(i - 1).data(), key.data(), kl - trail);
     const std::size_t stored = kl - trail - dup;
     if (data_end < entries_end + stored) return false;
     data_end -= stored;

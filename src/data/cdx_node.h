@@ -82,6 +82,13 @@ void encode_cdx_node(const CdxNode& node, char pad, std::span<std::uint8_t> page
 // Encodes the node when it fits in one page and returns whether it did.
 bool encode_cdx_node_if_fits(const CdxNode& node, char pad, std::span<std::uint8_t> page);
 
+// Leaf compression, shared by the page encoder and the tag builder: the bytes `a` and
+// `b` share from the start (at most `limit`), the pad bytes that end `key`, and the
+// bytes per entry of a leaf whose largest record number is `max_recno`.
+std::size_t cdx_shared_prefix(const char* a, const char* b, std::size_t limit);
+std::size_t cdx_trailing_pad(std::string_view key, char pad);
+int cdx_leaf_entry_bytes(int key_length, std::uint32_t max_recno);
+
 // Entries an interior node of this key length can hold.
 constexpr std::size_t cdx_interior_capacity(int key_length) { return 500 / (key_length + 8); }
 

@@ -43,18 +43,38 @@ TEST(CdxNode, DecodesAndEncodesACompressedLeafByteForByte) {
   EXPECT_EQ(encoded, page);
 }
 
+// Record numbers wider than the leaf's base layout take a byte more per step, and never
+// more than 32 bits, whatever the key length leaves for them.
 TEST(CdxNode, WidensRecordNumbersPerLeaf) {
-  CdxNode leaf(10, CdxNode::kLeafBit);
-  leaf.insert(0, "COD1      ", 70000);  // Above the 16-bit record mask of key length 10.
-  leaf.insert(1, "COD2      ", 5);
-  Page page{};
-  encode_cdx_node(leaf, ' ', page);
-  EXPECT_EQ(page[23], 4);   // Four bytes per entry.
-  EXPECT_EQ(page[20], 24);  // 24 record-number bits.
-  auto decoded = decode_cdx_node(page, 10, ' ');
-  ASSERT_TRUE(decoded);
-  EXPECT_EQ(decoded->recno(0), 70000u);
-  EXPECT_EQ(decoded->key(1), "COD2      ");
+  struct Case {
+    int key_length;
+    std::uint32_t recno;
+    int entry_bytes, record_bits;
+  };
+  const Case cases[] = {
+      {10, 70000, 4, 24},        // Above the 16-bit record mask of key length 10.
+      {10, 0xFFFFFFFF, 5, 32},
+      {26, 1u << 30, 6, 32},     // 14 bits, then 22, then 30: the last step stops at 32.
+      {26, 0xFFFFFFFF, 6, 32},
+      {240, 0xFFFFFFFF, 6, 32},  // 8 bits to start with.
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "key length " << c.key_length << ", record " << c.recno);
+    const std::string first = "COD1" + std::string(c.key_length - 4, ' ');
+    const std::string second = "COD2" + std::string(c.key_length - 4, ' ');
+    CdxNode leaf(c.key_length, CdxNode::kLeafBit);
+    leaf.insert(0, first, c.recno);
+    leaf.insert(1, second, 5);
+    Page page{};
+    ASSERT_TRUE(encode_cdx_node_if_fits(leaf, ' ', page));
+    EXPECT_EQ(page[23], c.entry_bytes);
+    EXPECT_EQ(page[20], c.record_bits);
+    auto decoded = decode_cdx_node(page, c.key_length, ' ');
+    ASSERT_TRUE(decoded) << decoded.error().text;
+    EXPECT_EQ(decoded->recno(0), c.recno);
+    EXPECT_EQ(decoded->recno(1), 5u);
+    EXPECT_EQ(decoded->key(1), second);
+  }
 }
 
 TEST(CdxNode, RoundTripsInteriorNodesAndNumericKeys) {
