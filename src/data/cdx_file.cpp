@@ -269,7 +269,8 @@ Result<void> CdxFile::write_node(std::uint32_t page, const CdxNode& node, char p
   return {};
 }
 
-Result<std::shared_ptr<const CdxNode>> CdxFile::write_node_if_fits(std::uint32_t page, CdxNode&& node, char pad) {
+Result<std::shared_ptr<const CdxNode>> CdxFile::write_node_if_fits(std::uint32_t page, CdxNode&& node,
+                                                                   char pad) {
   std::uint8_t bytes[kCdxPageSize];
   if (!encode_cdx_node_if_fits(node, pad, bytes)) return std::shared_ptr<const CdxNode>{};
   if (auto r = write_bytes(page, bytes); !r) return r.error();

@@ -48,10 +48,11 @@ inline std::strong_ordering cdx_compare(std::string_view a_key, std::uint32_t a_
     std::memcpy(&b, b_key.data() + i, 8);
     if (a != b) {
       return __builtin_bswap64(a) < __builtin_bswap64(b) ? std::strong_ordering::less
-                                                           : std::strong_ordering::greater;
+                                                         : std::strong_ordering::greater;
     }
   }
-  const int c = a_key.substr(i).compare(b_key.substr(i));  // char_traits<char>::compare is an unsigned memcmp.
+  // char_traits<char>::compare is an unsigned memcmp.
+  const int c = a_key.substr(i).compare(b_key.substr(i));
   if (c != 0) return c < 0 ? std::strong_ordering::less : std::strong_ordering::greater;
   return a_recno <=> b_recno;
 }

@@ -10,7 +10,9 @@ constexpr std::size_t kFirstTableSize = 256;
 }  // namespace
 
 CdxPageCache::CdxPageCache(std::size_t capacity_pages)
-    : m_capacity(std::max<std::size_t>(capacity_pages, 1)), m_mask(kFirstTableSize - 1), m_slots(kFirstTableSize) {}
+    : m_capacity(std::max<std::size_t>(capacity_pages, 1)),
+      m_mask(kFirstTableSize - 1),
+      m_slots(kFirstTableSize) {}
 
 std::size_t CdxPageCache::home(CdxFileId file, std::uint32_t page) const {
   // Pages are multiples of 512 of a few files: mix every bit into the low ones.

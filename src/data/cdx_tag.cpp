@@ -24,7 +24,8 @@ namespace {
 constexpr std::size_t kMaxDepth = 32;
 }
 
-CdxTag::CdxTag(CdxFile& file, std::string name, std::uint32_t header_offset, CdxTagHeader header, CdxKeyType type)
+CdxTag::CdxTag(CdxFile& file, std::string name, std::uint32_t header_offset, CdxTagHeader header,
+               CdxKeyType type)
     : m_file(file),
       m_name(std::move(name)),
       m_header_offset(header_offset),
@@ -255,7 +256,8 @@ Result<void> CdxTag::store(Path& path, std::size_t level, CdxNode& changed, bool
     // The parent keeps each child's last entry; fix it when that changed.
     const Step& up = path[level - 1];
     const std::size_t last = stored->size() - 1;
-    if (up.node->key(up.index) == stored->key(last) && up.node->recno(up.index) == stored->recno(last)) return {};
+    if (up.node->key(up.index) == stored->key(last) && up.node->recno(up.index) == stored->recno(last))
+      return {};
     CdxNode parent = *up.node;
     parent.set(up.index, stored->key(last), stored->recno(last));
     return store(path, level - 1, parent, false);

@@ -128,7 +128,8 @@ bool DbfTable::probe(std::uint32_t recno) {
 Result<std::span<const std::byte>> DbfTable::stored_bytes(std::uint32_t recno) {
   // The current record was committed before the move began.
   if (recno == m_recno && !m_eof) return std::span<const std::byte>(m_record);
-  if (const std::byte* mapped = mapped_record(recno)) return std::span<const std::byte>(mapped, m_header.record_length);
+  if (const std::byte* mapped = mapped_record(recno))
+    return std::span<const std::byte>(mapped, m_header.record_length);
   if (recno != m_probe_recno && !probe(recno)) {
     return table_error(TableErrorCode::BadFormat,
                        "record " + std::to_string(recno) + " lies past the end of " + m_path.string());

@@ -52,9 +52,9 @@ TEST(CdxNode, WidensRecordNumbersPerLeaf) {
     int entry_bytes, record_bits;
   };
   const Case cases[] = {
-      {10, 70000, 4, 24},        // Above the 16-bit record mask of key length 10.
+      {10, 70000, 4, 24},  // Above the 16-bit record mask of key length 10.
       {10, 0xFFFFFFFF, 5, 32},
-      {26, 1u << 30, 6, 32},     // 14 bits, then 22, then 30: the last step stops at 32.
+      {26, 1u << 30, 6, 32},  // 14 bits, then 22, then 30: the last step stops at 32.
       {26, 0xFFFFFFFF, 6, 32},
       {240, 0xFFFFFFFF, 6, 32},  // 8 bits to start with.
   };

@@ -359,8 +359,8 @@ TEST(DbfTable, TwoHandlesExcludeEachOtherOnRecordsAndAppends) {
 // another handle changes, deletes and appends, even past the room the map reserved.
 TEST(DbfTable, ReaderSeesAnotherHandlesWritesThroughItsMap) {
   testing::TestFolder folder;
-  const TableStructure wide = {{"N", 'N', 6, 0}, {"A", 'C', 250, 0}, {"B", 'C', 250, 0},
-                               {"C", 'C', 250, 0}, {"D", 'C', 250, 0}};
+  const TableStructure wide = {
+      {"N", 'N', 6, 0}, {"A", 'C', 250, 0}, {"B", 'C', 250, 0}, {"C", 'C', 250, 0}, {"D", 'C', 250, 0}};
   create_table(folder / "W.DBF", wide).reset();
   auto writer = open_table(folder / "W.DBF");
   auto reader = open_table(folder / "W.DBF");
