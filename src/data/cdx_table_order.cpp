@@ -132,6 +132,14 @@ Result<std::uint32_t> CdxTableOrder::neighbour(std::uint32_t recno, std::span<co
   return remember(*result);
 }
 
+std::uint32_t CdxTableOrder::ahead(long steps) const {
+  if (!m_hint.valid() || m_hint.generation != m_tag.file().generation()) return 0;
+  if (m_tag.header().descending) steps = -steps;
+  const auto index = static_cast<long>(m_hint.index) + steps;
+  if (index < 0 || index >= static_cast<long>(m_hint.leaf->size())) return 0;
+  return m_hint.leaf->recno(static_cast<std::size_t>(index));
+}
+
 Result<SeekOutcome> CdxTableOrder::seek(const Value& key, SeekMode mode, const RecordVisibility& visible) {
   auto bytes = seek_bytes(key, *m_source);
   if (!bytes) return bytes.error();

@@ -34,6 +34,8 @@ class CdxTableOrder final : public TableOrder {
   Result<std::uint32_t> next(std::uint32_t recno, std::span<const std::byte> record) override;
   Result<std::uint32_t> previous(std::uint32_t recno, std::span<const std::byte> record) override;
   Result<SeekOutcome> seek(const Value& key, SeekMode mode, const RecordVisibility& visible) override;
+  // From the leaf the last answer came from.
+  std::uint32_t ahead(long steps) const override;
 
   CdxTag& tag() { return m_tag; }
   const Expression& key_expression() const { return m_key; }

@@ -185,6 +185,8 @@ class DbfTable {
   // Maps the file (once it has been read a few times), or lets the map cover what the
   // file holds now; false when the map is not there or cannot reach that far.
   bool map_records();
+  // Starts fetching the row a few entries further on in the controlling order.
+  void prefetch_ahead(long direction);
   // Record `recno` in the memory map, nullptr when the map does not reach it.
   const std::byte* mapped_record(std::uint32_t recno);
   // The first visible record at or after / at or before `recno` in physical order, 0 when

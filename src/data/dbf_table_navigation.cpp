@@ -42,6 +42,17 @@ const std::byte* DbfTable::mapped_record(std::uint32_t recno) {
   return m_map.bytes().data() + offset;
 }
 
+void DbfTable::prefetch_ahead(long direction) {
+  // Rows in index order lie anywhere in the file: the one a few entries on is brought
+  // into the processor's cache while this one is used.
+  constexpr long kRowsAhead = 4;
+  const std::uint32_t recno = m_order->ahead(direction * kRowsAhead);
+  if (recno == 0 || recno > m_header.record_count) return;
+  const std::size_t length = m_header.record_length;
+  const std::size_t offset = m_header.header_length + static_cast<std::size_t>(recno - 1) * length;
+  if (m_map.contains(offset, length)) __builtin_prefetch(m_map.bytes().data() + offset);
+}
+
 Result<void> DbfTable::load(std::uint32_t recno, bool sequential) {
   const std::size_t length = m_header.record_length;
   if (const std::byte* mapped = mapped_record(recno)) {
@@ -257,6 +268,7 @@ Result<void> DbfTable::skip(long count) {
         set_phantom(false);
         break;
       }
+      if (m_order) prefetch_ahead(1);
       if (Result<void> ok = load(*next, !m_order); !ok) return ok;
     }
     return {};
@@ -282,6 +294,7 @@ Result<void> DbfTable::skip(long count) {
       m_bof = true;
       return {};
     }
+    if (m_order) prefetch_ahead(-1);
     if (Result<void> ok = load(*previous, !m_order); !ok) return ok;
   }
   return {};

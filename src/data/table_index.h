@@ -70,6 +70,12 @@ class TableOrder {
   // date, converted to the tag's key form). Exact: recno 0 when there is none. Soft: the
   // first visible entry at or after the key, recno 0 when none remains.
   virtual Result<SeekOutcome> seek(const Value& key, SeekMode mode, const RecordVisibility& visible) = 0;
+  // The record `steps` entries after (or, negative, before) the last one answered, when
+  // the order knows it without reading anything; 0 otherwise. A hint for reading ahead.
+  virtual std::uint32_t ahead(long steps) const {
+    (void)steps;
+    return 0;
+  }
 };
 
 // The production index of one table: every tag, maintained on every write.
