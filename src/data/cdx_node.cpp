@@ -244,19 +244,25 @@ bool encode_cdx_node_if_fits(const CdxNode& node, char pad, std::span<std::uint8
   page[21] = static_cast<std::uint8_t>(w.dup_bits);
   page[22] = static_cast<std::uint8_t>(w.trail_bits);
   page[23] = static_cast<std::uint8_t>(w.entry_bytes);
+  // Entries are gathered with whole-word stores (each entry's bytes, then zeros that the
+  // next entry overwrites) and go to the page in one copy.
+  std::uint8_t entries[kLeafDataSize + sizeof(std::uint64_t)];
   std::size_t data_end = kCdxPageSize;
+  const char* previous = nullptr;
   for (std::size_t i = 0; i < node.size(); ++i) {
-    const std::string_view key = node.key(i);
-    const std::size_t trail = cdx_trailing_pad(key, pad);
-    const std::size_t dup = i == 0 ? 0 : cdx_shared_prefix(node.key(i - 1).data(), key.data(), kl - trail);
+    const char* key = node.keys() + i * kl;
+    const std::size_t trail = cdx_trailing_pad(std::string_view(key, kl), pad);
+    const std::size_t dup = previous ? cdx_shared_prefix(previous, key, kl - trail) : 0;
     const std::size_t stored = kl - trail - dup;
     if (data_end < entries_end + stored) return false;
     data_end -= stored;
-    std::memcpy(page.data() + data_end, key.data() + dup, stored);
+    std::memcpy(page.data() + data_end, key + dup, stored);
     const std::uint64_t v = (std::uint64_t{trail} << (w.rec_bits + w.dup_bits)) |
                             (std::uint64_t{dup} << w.rec_bits) | node.recno(i);
-    put_le(page, kLeafHeaderSize + i * w.entry_bytes, v, w.entry_bytes);
+    std::memcpy(entries + i * w.entry_bytes, &v, sizeof v);  // Little-endian, as the page wants.
+    previous = key;
   }
+  std::memcpy(page.data() + kLeafHeaderSize, entries, node.size() * w.entry_bytes);
   put_le(page, 12, data_end - entries_end, 2);
   return true;
 }

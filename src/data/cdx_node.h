@@ -45,6 +45,8 @@ class CdxNode {
     return std::string_view(m_keys).substr(i * m_key_length, m_key_length);
   }
   std::uint32_t recno(std::size_t i) const { return m_recnos[i]; }
+  // Every key, back to back.
+  const char* keys() const { return m_keys.data(); }
   // Child page offset; 0 in leaves.
   std::uint32_t child(std::size_t i) const { return is_leaf() ? 0 : m_children[i]; }
 
