@@ -18,8 +18,9 @@ namespace {
 constexpr off_t kIndexLockOffset = 0x7FFFFFFE;
 constexpr std::uint32_t kDirectoryRoot = 0x400;
 constexpr int kDirectoryKeyLength = 10;
-// A file locked this often is worth a map.
+// A file locked this often is worth a map, and a large table of recent pages.
 constexpr int kLocksBeforeMapping = 8;
+constexpr std::size_t kBusyRecentPages = 4096;
 
 std::uint64_t markers_of(std::uint32_t free_head, std::uint32_t counter) {
   return (std::uint64_t{counter} << 32) | free_head;
@@ -148,7 +149,12 @@ void CdxFile::map_file(std::uint64_t size) {
     m_map_refused = true;
     return;
   }
-  if (!m_map.map(m_fd, size, size + size / 4 + (std::size_t{1} << 20))) m_map_refused = true;
+  if (!m_map.map(m_fd, size, size + size / 4 + (std::size_t{1} << 20))) {
+    m_map_refused = true;
+    return;
+  }
+  // A busy file: room for the upper levels of every tag.
+  if (m_recent.size() < kBusyRecentPages) m_recent = std::vector<RecentPage>(kBusyRecentPages);
 }
 
 Result<void> CdxFile::lock(CdxLockMode mode) {

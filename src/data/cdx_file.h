@@ -1,10 +1,11 @@
 #pragma once
 
-#include <array>
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "data/cdx_node.h"
 #include "data/cdx_page_cache.h"
@@ -29,7 +30,7 @@ enum class CdxLockMode { Read, Write };
 // counter and rewrites bytes 4-11, so readers elsewhere drop their stale pages.
 //
 // Besides the shared cache, each open file keeps the interior pages it used last in a
-// small table of its own (a lookup there takes no lock and no hashing), emptied
+// table of its own (a lookup there takes no lock and no hashing), emptied
 // whenever the markers show a change by anyone else. Leaves stay out of it: a cursor
 // holds its own leaf, and a stream of leaves would push out the upper levels that
 // every descent passes through.
@@ -125,7 +126,7 @@ class CdxFile {
     std::uint32_t page = 0;
     std::shared_ptr<const CdxNode> node;
   };
-  RecentPage& recent_slot(std::uint32_t page) { return m_recent[(page / kCdxPageSize) % m_recent.size()]; }
+  RecentPage& recent_slot(std::uint32_t page) { return m_recent[(page / kCdxPageSize) & (m_recent.size() - 1)]; }
   void remember(std::uint32_t page, std::shared_ptr<const CdxNode> node) {
     if (node->is_leaf()) {
       forget(page);
@@ -136,7 +137,7 @@ class CdxFile {
   void forget(std::uint32_t page) {
     if (recent_slot(page).page == page) recent_slot(page) = {};
   }
-  void forget_recent() { m_recent.fill({}); }
+  void forget_recent() { std::fill(m_recent.begin(), m_recent.end(), RecentPage{}); }
 
   std::string m_path;
   int m_fd;
@@ -154,7 +155,9 @@ class CdxFile {
   std::uint32_t m_free_head = 0;
   std::uint32_t m_counter = 0;
   std::uint64_t m_end = 0;  // File size while writing, grown by allocations.
-  std::array<RecentPage, 1024> m_recent;  // By page number, modulo the size.
+  // By page number, modulo the size (a power of two): small while the file is opened
+  // for a task or two, large once it is busy enough to be mapped.
+  std::vector<RecentPage> m_recent = std::vector<RecentPage>(64);
   FileMap m_map;
   int m_locks_unmapped = 0;
   bool m_map_refused = false;
