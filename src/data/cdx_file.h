@@ -126,7 +126,9 @@ class CdxFile {
     std::uint32_t page = 0;
     std::shared_ptr<const CdxNode> node;
   };
-  RecentPage& recent_slot(std::uint32_t page) { return m_recent[(page / kCdxPageSize) & (m_recent.size() - 1)]; }
+  RecentPage& recent_slot(std::uint32_t page) {
+    return m_recent[(page / kCdxPageSize) & (m_recent.size() - 1)];
+  }
   void remember(std::uint32_t page, std::shared_ptr<const CdxNode> node) {
     if (node->is_leaf()) {
       forget(page);
