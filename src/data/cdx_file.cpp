@@ -259,6 +259,7 @@ Result<std::shared_ptr<const CdxNode>> CdxFile::read_node(std::uint32_t page, in
   if (auto r = read_bytes(page, bytes); !r) return r.error();
   auto node = decode_cdx_node(bytes, key_length, pad);
   if (!node) return error("page " + std::to_string(page) + ": " + node.error().text);
+  node->prepare_search();
   auto shared = std::make_shared<const CdxNode>(std::move(*node));
   m_cache.put(m_id, page, shared);
   remember(page, shared);
@@ -269,7 +270,9 @@ Result<void> CdxFile::write_node(std::uint32_t page, const CdxNode& node, char p
   std::uint8_t bytes[kCdxPageSize];
   encode_cdx_node(node, pad, bytes);
   if (auto r = write_bytes(page, bytes); !r) return r;
-  auto shared = std::make_shared<const CdxNode>(node);
+  auto prepared = std::make_shared<CdxNode>(node);
+  prepared->prepare_search();
+  std::shared_ptr<const CdxNode> shared = std::move(prepared);
   m_cache.put(m_id, page, shared);
   remember(page, std::move(shared));
   return {};
@@ -280,6 +283,7 @@ Result<std::shared_ptr<const CdxNode>> CdxFile::write_node_if_fits(std::uint32_t
   std::uint8_t bytes[kCdxPageSize];
   if (!encode_cdx_node_if_fits(node, pad, bytes)) return std::shared_ptr<const CdxNode>{};
   if (auto r = write_bytes(page, bytes); !r) return r.error();
+  node.prepare_search();
   auto shared = std::make_shared<const CdxNode>(std::move(node));
   m_cache.put(m_id, page, shared);
   remember(page, shared);

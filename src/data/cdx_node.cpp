@@ -103,23 +103,27 @@ int cdx_leaf_entry_bytes(int key_length, std::uint32_t max_recno) {
 }
 
 void CdxNode::insert(std::size_t i, std::string_view key, std::uint32_t recno, std::uint32_t child) {
+  m_search.clear();
   m_keys.insert(i * m_key_length, key.data(), m_key_length);
   m_recnos.insert(m_recnos.begin() + i, recno);
   if (!is_leaf()) m_children.insert(m_children.begin() + i, child);
 }
 
 void CdxNode::set(std::size_t i, std::string_view key, std::uint32_t recno) {
+  m_search.clear();
   m_keys.replace(i * m_key_length, m_key_length, key.data(), m_key_length);
   m_recnos[i] = recno;
 }
 
 void CdxNode::erase(std::size_t i) {
+  m_search.clear();
   m_keys.erase(i * m_key_length, m_key_length);
   m_recnos.erase(m_recnos.begin() + i);
   if (!is_leaf()) m_children.erase(m_children.begin() + i);
 }
 
 void CdxNode::move_tail_to(std::size_t from, CdxNode& other) {
+  m_search.clear();
   other.m_keys.append(m_keys, from * m_key_length);
   other.m_recnos.insert(other.m_recnos.end(), m_recnos.begin() + from, m_recnos.end());
   if (!is_leaf()) {
@@ -130,8 +134,42 @@ void CdxNode::move_tail_to(std::size_t from, CdxNode& other) {
   m_recnos.resize(from);
 }
 
+namespace {
+
+// The (up to) eight bytes of `key` from `at` on as a big-endian number, zeros past its end.
+std::uint64_t search_word(std::string_view key, std::size_t at) {
+  std::uint8_t bytes[8] = {};
+  if (at < key.size()) std::memcpy(bytes, key.data() + at, std::min<std::size_t>(8, key.size() - at));
+  std::uint64_t word;
+  std::memcpy(&word, bytes, sizeof word);
+  return __builtin_bswap64(word);
+}
+
+}  // namespace
+
+void CdxNode::prepare_search() {
+  m_search.clear();
+  if (empty()) return;
+  const std::size_t kl = static_cast<std::size_t>(m_key_length);
+  // Keys are in order: what the first and the last share, all share.
+  m_common = cdx_shared_prefix(key(0).data(), key(size() - 1).data(), kl);
+  m_search.reserve(size());
+  for (std::size_t i = 0; i < size(); ++i) m_search.push_back(search_word(key(i), m_common));
+}
+
 std::size_t CdxNode::lower_bound(std::string_view key, std::uint32_t recno) const {
   std::size_t lo = 0, hi = size();
+  if (m_search.size() == size() && !empty() && key.size() == static_cast<std::size_t>(m_key_length)) {
+    // A key that differs from the bytes every key shares lies below or above them all.
+    if (const int c = std::memcmp(key.data(), m_keys.data(), m_common); c != 0) return c < 0 ? 0 : size();
+    // Entries whose next eight bytes differ are ordered by them; only a run of equal
+    // words needs the whole keys and record numbers.
+    const std::uint64_t word = search_word(key, m_common);
+    const auto first = std::lower_bound(m_search.begin(), m_search.end(), word);
+    const auto last = std::upper_bound(first, m_search.end(), word);
+    lo = static_cast<std::size_t>(first - m_search.begin());
+    hi = static_cast<std::size_t>(last - m_search.begin());
+  }
   while (lo < hi) {
     const std::size_t mid = (lo + hi) / 2;
     if (cdx_compare(this->key(mid), m_recnos[mid], key, recno) < 0)

@@ -59,6 +59,11 @@ class CdxNode {
 
   // Index of the first entry >= (key, recno); size() when there is none.
   std::size_t lower_bound(std::string_view key, std::uint32_t recno) const;
+  // Readies lower_bound for a node that will not change any more (a cached one): the
+  // bytes all keys share are noted once, and the eight bytes after them are kept per key
+  // in one small array, so that a search reads that array instead of key after key.
+  // Any change to the node drops it again.
+  void prepare_search();
 
  private:
   int m_key_length;
@@ -68,6 +73,20 @@ class CdxNode {
   std::string m_keys;  // size() keys of m_key_length bytes, back to back.
   std::vector<std::uint32_t> m_recnos;
   std::vector<std::uint32_t> m_children;  // Interior nodes only.
+  // Per key, the 8 bytes after the m_common bytes every key shares, big-endian. Not
+  // copied with the node: a copy is made to be changed.
+  struct SearchWords : std::vector<std::uint64_t> {
+    SearchWords() = default;
+    SearchWords(const SearchWords&) : std::vector<std::uint64_t>() {}
+    SearchWords(SearchWords&&) = default;
+    SearchWords& operator=(const SearchWords&) {
+      clear();
+      return *this;
+    }
+    SearchWords& operator=(SearchWords&&) = default;
+  };
+  std::size_t m_common = 0;
+  SearchWords m_search;
 };
 
 // Decodes one page. Every count, width and length is checked against the page, so a
