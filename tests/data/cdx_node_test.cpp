@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <random>
 
 #include "data/cdx_key.h"
 
@@ -74,6 +76,42 @@ TEST(CdxNode, WidensRecordNumbersPerLeaf) {
     EXPECT_EQ(decoded->recno(0), c.recno);
     EXPECT_EQ(decoded->recno(1), 5u);
     EXPECT_EQ(decoded->key(1), second);
+  }
+}
+
+// A prepared node answers every search as a plain one does: keys that share a long
+// prefix, runs of keys equal in the eight bytes after it (told apart later or only by
+// record number), and sought keys below, inside and above the shared prefix.
+TEST(CdxNode, PreparedSearchFindsWhatAPlainSearchFinds) {
+  for (const int key_length : {4, 12, 25}) {
+    SCOPED_TRACE(testing::Message() << "key length " << key_length);
+    std::mt19937 rng(static_cast<unsigned>(key_length));
+    const auto random_key = [&] {
+      std::string key = "HOTEL0123      C000000000" + std::string(key_length, ' ');
+      key.resize(static_cast<std::size_t>(key_length));
+      // Vary one byte early and the last three late, over a few letters: long shared
+      // prefixes, and runs of keys alike for eight bytes after them.
+      if (key_length > 10) key[10] = "XY"[rng() % 2];
+      for (int i = std::max(0, key_length - 3); i < key_length; ++i) key[i] = "ABC "[rng() % 4];
+      return key;
+    };
+    std::vector<std::pair<std::string, std::uint32_t>> entries;
+    for (int i = 0; i < 60; ++i) entries.emplace_back(random_key(), 1 + rng() % 5);
+    std::sort(entries.begin(), entries.end());
+    entries.erase(std::unique(entries.begin(), entries.end()), entries.end());
+    CdxNode plain(key_length, CdxNode::kLeafBit);
+    for (const auto& [key, recno] : entries) plain.insert(plain.size(), key, recno);
+    CdxNode prepared = plain;
+    prepared.prepare_search();
+
+    std::vector<std::string> probes{std::string(key_length, '\0'), std::string(key_length, '\xFF'),
+                                    std::string(key_length, 'H')};
+    for (int i = 0; i < 200; ++i) probes.push_back(random_key());
+    for (const std::string& probe : probes) {
+      for (const std::uint32_t recno : {0u, 3u, 0xFFFFFFFFu}) {
+        ASSERT_EQ(prepared.lower_bound(probe, recno), plain.lower_bound(probe, recno)) << probe << " " << recno;
+      }
+    }
   }
 }
 
