@@ -109,7 +109,8 @@ TEST(CdxNode, PreparedSearchFindsWhatAPlainSearchFinds) {
     for (int i = 0; i < 200; ++i) probes.push_back(random_key());
     for (const std::string& probe : probes) {
       for (const std::uint32_t recno : {0u, 3u, 0xFFFFFFFFu}) {
-        ASSERT_EQ(prepared.lower_bound(probe, recno), plain.lower_bound(probe, recno)) << probe << " " << recno;
+        ASSERT_EQ(prepared.lower_bound(probe, recno), plain.lower_bound(probe, recno))
+            << probe << " " << recno;
       }
     }
   }
