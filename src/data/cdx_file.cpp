@@ -259,6 +259,8 @@ Result<std::shared_ptr<const CdxNode>> CdxFile::read_node(std::uint32_t page, in
   if (auto r = read_bytes(page, bytes); !r) return r.error();
   auto node = decode_cdx_node(bytes, key_length, pad);
   if (!node) return error("page " + std::to_string(page) + ": " + node.error().text);
+  // Pages read from the file are searched cold; pages this file writes are searched
+  // while still in the processor's cache, where preparing them costs more than it saves.
   node->prepare_search();
   auto shared = std::make_shared<const CdxNode>(std::move(*node));
   m_cache.put(m_id, page, shared);
@@ -270,9 +272,7 @@ Result<void> CdxFile::write_node(std::uint32_t page, const CdxNode& node, char p
   std::uint8_t bytes[kCdxPageSize];
   encode_cdx_node(node, pad, bytes);
   if (auto r = write_bytes(page, bytes); !r) return r;
-  auto prepared = std::make_shared<CdxNode>(node);
-  prepared->prepare_search();
-  std::shared_ptr<const CdxNode> shared = std::move(prepared);
+  auto shared = std::make_shared<const CdxNode>(node);
   m_cache.put(m_id, page, shared);
   remember(page, std::move(shared));
   return {};
@@ -283,7 +283,6 @@ Result<std::shared_ptr<const CdxNode>> CdxFile::write_node_if_fits(std::uint32_t
   std::uint8_t bytes[kCdxPageSize];
   if (!encode_cdx_node_if_fits(node, pad, bytes)) return std::shared_ptr<const CdxNode>{};
   if (auto r = write_bytes(page, bytes); !r) return r.error();
-  node.prepare_search();
   auto shared = std::make_shared<const CdxNode>(std::move(node));
   m_cache.put(m_id, page, shared);
   remember(page, shared);

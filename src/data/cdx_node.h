@@ -59,10 +59,10 @@ class CdxNode {
 
   // Index of the first entry >= (key, recno); size() when there is none.
   std::size_t lower_bound(std::string_view key, std::uint32_t recno) const;
-  // Readies lower_bound for a node that will not change any more (a cached one): the
-  // bytes all keys share are noted once, and the eight bytes after them are kept per key
-  // in one small array, so that a search reads that array instead of key after key.
-  // Any change to the node drops it again.
+  // Readies lower_bound for a node that will not change any more (a page just read into
+  // the cache): the bytes all keys share are noted once, and the eight bytes after them
+  // are kept per key in one small array, so that a search reads that array instead of
+  // key after key. Any change to the node, or a copy, drops it again.
   void prepare_search();
 
  private:
