@@ -241,8 +241,7 @@ class DbfTable {
   // bytes from one move into the next.
   std::vector<std::byte> m_probe;
   std::uint32_t m_probe_recno = 0;
-  // Exclusive tables on local disks are read through a map: nobody else changes the file,
-  // and a read costs no system call.
+  // Rows are read through a map once the table has been read a few times (map_records).
   FileMap m_map;
   int m_reads_unmapped = 0;
   bool m_map_refused = false;
