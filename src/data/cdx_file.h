@@ -30,10 +30,10 @@ enum class CdxLockMode { Read, Write };
 // counter and rewrites bytes 4-11, so readers elsewhere drop their stale pages.
 //
 // Besides the shared cache, each open file keeps the interior pages it used last in a
-// table of its own (a lookup there takes no lock and no hashing), emptied
-// whenever the markers show a change by anyone else. Leaves stay out of it: a cursor
-// holds its own leaf, and a stream of leaves would push out the upper levels that
-// every descent passes through.
+// table of its own (a lookup there takes no lock and no hashing), emptied whenever the
+// markers show a change by anyone else. Leaves stay out of it: a cursor holds its own
+// leaf, and a stream of leaves would push out the upper levels that every descent
+// passes through.
 //
 // A file that is locked more than a few times is mapped, and its bytes are then read
 // through the map instead of with a system call each: a work area that opens a table
