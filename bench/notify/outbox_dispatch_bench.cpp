@@ -12,9 +12,9 @@
 #include <iostream>
 #include <random>
 
-#include "data/cdx_table_builder.h"
-#include "data/cdx_table_index.h"
-#include "data/dbf_field_codec.h"
+#include "data/xbase/cdx_table_builder.h"
+#include "data/xbase/cdx_table_index.h"
+#include "data/xbase/dbf_field_codec.h"
 #include "data/heartbeat.h"
 #include "data/message_box_sink.h"
 #include "data/record_lock.h"

@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <random>
 
-#include "data/cdx_table_builder.h"
+#include "data/xbase/cdx_table_builder.h"
 #include "data/message_box_sink.h"
 #include "data/use_table.h"
 #include "data/wtable_retry.h"

@@ -8,7 +8,7 @@
 #include <thread>
 #include <utility>
 
-#include "data/number_format.h"
+#include "base/number_format.h"
 
 namespace data {
 namespace {

@@ -4,9 +4,9 @@
 #include <utility>
 #include <vector>
 
-#include "data/number_format.h"
+#include "base/number_format.h"
 #include "data/record_change.h"
-#include "data/runtime_error.h"
+#include "base/runtime_error.h"
 #include "data/use_table.h"
 
 namespace data {

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "data/clock.h"
-#include "data/result.h"
+#include "base/result.h"
 #include "data/site_builder.h"
 #include "data/wtable_session.h"
 

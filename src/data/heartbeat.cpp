@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <system_error>
 
-#include "data/number_format.h"
+#include "base/number_format.h"
 
 namespace data {
 namespace {

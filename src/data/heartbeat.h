@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "data/clock.h"
-#include "data/date.h"
+#include "base/date.h"
 #include "data/program_folder.h"
 
 namespace data {

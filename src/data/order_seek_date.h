@@ -2,9 +2,9 @@
 
 #include <string_view>
 
-#include "data/date.h"
-#include "data/dbf_table.h"
-#include "data/result.h"
+#include "base/date.h"
+#include "data/xbase/dbf_table.h"
+#include "base/result.h"
 
 namespace data {
 

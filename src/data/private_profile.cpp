@@ -7,7 +7,7 @@
 #include <system_error>
 
 #include "data/program_folder.h"
-#include "data/text.h"
+#include "base/text.h"
 
 namespace data {
 namespace {

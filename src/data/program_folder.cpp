@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "data/unique_fd.h"
+#include "data/xbase/unique_fd.h"
 
 namespace data {
 namespace {

@@ -1,8 +1,8 @@
 #include "data/record_change.h"
 
-#include "data/number_format.h"
-#include "data/runtime_error.h"
-#include "data/text.h"
+#include "base/number_format.h"
+#include "base/runtime_error.h"
+#include "base/text.h"
 #include "data/txt_srch.h"
 
 namespace data {

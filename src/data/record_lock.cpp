@@ -1,7 +1,7 @@
 #include "data/record_lock.h"
 
 #include "data/record_change.h"
-#include "data/runtime_error.h"
+#include "base/runtime_error.h"
 
 namespace data {
 

@@ -8,7 +8,7 @@
 #include <sstream>
 
 #include "data/program_folder.h"
-#include "data/text.h"
+#include "base/text.h"
 
 namespace data {
 namespace {

@@ -5,9 +5,9 @@
 #include <string_view>
 #include <vector>
 
-#include "data/code_page.h"
-#include "data/result.h"
-#include "data/table_types.h"
+#include "base/code_page.h"
+#include "base/result.h"
+#include "data/xbase/table_types.h"
 
 namespace data {
 

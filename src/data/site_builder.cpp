@@ -1,6 +1,6 @@
 #include "data/site_builder.h"
 
-#include "data/cdx_table_builder.h"
+#include "data/xbase/cdx_table_builder.h"
 #include "data/program_folder.h"
 
 namespace data {

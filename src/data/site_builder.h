@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "data/cdx_page_cache.h"
-#include "data/dbf_table.h"
-#include "data/result.h"
+#include "data/xbase/cdx_page_cache.h"
+#include "data/xbase/dbf_table.h"
+#include "base/result.h"
 #include "data/schema_catalogue.h"
 
 namespace data {

@@ -2,7 +2,7 @@
 
 #include "data/program_folder.h"
 #include "data/record_change.h"
-#include "data/text.h"
+#include "base/text.h"
 #include "data/use_table.h"
 
 namespace data {

@@ -8,8 +8,8 @@
 
 #include "data/order_seek_date.h"
 #include "data/program_folder.h"
-#include "data/runtime_error.h"
-#include "data/text.h"
+#include "base/runtime_error.h"
+#include "base/text.h"
 
 namespace data {
 namespace {

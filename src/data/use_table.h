@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "data/date.h"
+#include "base/date.h"
 #include "data/wdbtable.h"
 #include "data/wtable_session.h"
 

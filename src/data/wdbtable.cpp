@@ -1,6 +1,6 @@
 #include "data/wdbtable.h"
 
-#include "data/runtime_error.h"
+#include "base/runtime_error.h"
 
 namespace data {
 

@@ -1,7 +1,7 @@
 #include "data/work_areas.h"
 
-#include "data/name_case.h"
-#include "data/runtime_error.h"
+#include "base/name_case.h"
+#include "base/runtime_error.h"
 
 namespace data {
 Result<int> WorkAreas::open(const std::filesystem::path& path, const TableOpenOptions& options,

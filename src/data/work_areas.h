@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "data/dbf_table.h"
-#include "data/result.h"
+#include "data/xbase/dbf_table.h"
+#include "base/result.h"
 
 namespace data {
 

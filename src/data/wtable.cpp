@@ -2,10 +2,10 @@
 
 #include <cstdio>
 
-#include "data/name_case.h"
+#include "base/name_case.h"
 #include "data/program_folder.h"
-#include "data/runtime_error.h"
-#include "data/text.h"
+#include "base/runtime_error.h"
+#include "base/text.h"
 
 namespace data {
 namespace {

@@ -5,9 +5,9 @@
 #include <string>
 #include <string_view>
 
-#include "data/dbf_table.h"
-#include "data/result.h"
-#include "data/value.h"
+#include "data/xbase/dbf_table.h"
+#include "base/result.h"
+#include "base/value.h"
 #include "data/wtable_session.h"
 
 namespace data {

@@ -1,6 +1,6 @@
 #include "data/wtable_session.h"
 
-#include "data/cdx_table_index.h"
+#include "data/xbase/cdx_table_index.h"
 
 namespace data {
 

@@ -5,9 +5,9 @@
 #include <string_view>
 #include <vector>
 
-#include "data/cdx_page_cache.h"
+#include "data/xbase/cdx_page_cache.h"
 #include "data/message_box_sink.h"
-#include "data/table_index.h"
+#include "data/xbase/table_index.h"
 #include "data/work_areas.h"
 #include "data/wtable_retry.h"
 

@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "data/value.h"
+#include "base/value.h"
 #include "data/wdbtable.h"
 #include "data/wtable_session.h"
 #include "ui/add2browse.h"

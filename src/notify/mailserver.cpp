@@ -4,10 +4,10 @@
 #include <string>
 #include <utility>
 
-#include "data/date.h"
+#include "base/date.h"
 #include "data/heartbeat.h"
 #include "data/record_lock.h"
-#include "data/text.h"
+#include "base/text.h"
 #include "data/use_table.h"
 #include "notify/do_mail.h"
 #include "notify/outbox_transport.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "data/value.h"
+#include "base/value.h"
 #include "data/wdbtable.h"
 #include "data/wtable_session.h"
 #include "notify/mailserver_trace.h"

@@ -3,10 +3,10 @@
 #include <cstdio>
 #include <system_error>
 
-#include "data/date.h"
-#include "data/number_format.h"
+#include "base/date.h"
+#include "base/number_format.h"
 #include "data/record_lock.h"
-#include "data/text.h"
+#include "base/text.h"
 
 namespace notify {
 

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "data/program_folder.h"
-#include "data/result.h"
+#include "base/result.h"
 
 namespace notify {
 

@@ -3,10 +3,10 @@
 #include <chrono>
 #include <system_error>
 
-#include "data/date.h"
-#include "data/number_format.h"
+#include "base/date.h"
+#include "base/number_format.h"
 #include "data/record_lock.h"
-#include "data/text.h"
+#include "base/text.h"
 #include "data/use_table.h"
 #include "notify/outbox_files.h"
 #include "notify/outbox_transport.h"

@@ -11,7 +11,7 @@
 
 #include "data/clock.h"
 #include "data/program_folder.h"
-#include "data/result.h"
+#include "base/result.h"
 #include "data/wtable_session.h"
 #include "notify/trans_file.h"
 

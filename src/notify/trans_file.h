@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "data/result.h"
+#include "base/result.h"
 
 namespace notify {
 

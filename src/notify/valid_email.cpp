@@ -1,6 +1,6 @@
 #include "notify/valid_email.h"
 
-#include "data/text.h"
+#include "base/text.h"
 
 namespace notify {
 

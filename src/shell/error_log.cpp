@@ -5,9 +5,9 @@
 #include <string_view>
 
 #include "data/record_change.h"
-#include "data/runtime_error.h"
+#include "base/runtime_error.h"
 #include "data/use_table.h"
-#include "data/value.h"
+#include "base/value.h"
 #include "data/wdbtable.h"
 
 namespace shell {

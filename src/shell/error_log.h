@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <string>
 
-#include "data/date.h"
+#include "base/date.h"
 #include "data/wtable_session.h"
 #include "transport/mail_operations.h"
 

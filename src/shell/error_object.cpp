@@ -7,7 +7,7 @@
 #include <memory>
 #include <typeinfo>
 
-#include "data/runtime_error.h"
+#include "base/runtime_error.h"
 
 namespace shell {
 namespace {

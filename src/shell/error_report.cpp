@@ -6,7 +6,7 @@
 #include <array>
 #include <cstdlib>
 
-#include "data/text.h"
+#include "base/text.h"
 
 namespace shell {
 namespace {

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <optional>
 
-#include "data/text.h"
+#include "base/text.h"
 #include "data/use_table.h"
 
 namespace shell {

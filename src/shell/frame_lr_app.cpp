@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "data/private_profile.h"
-#include "data/runtime_error.h"
+#include "base/runtime_error.h"
 #include "shell/frame_messages.h"
 #include "shell/frame_temp_folders.h"
 #include "startup/command_line.h"

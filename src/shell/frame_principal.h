@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "data/value.h"
+#include "base/value.h"
 #include "shell/frame_mdi_frame.h"
 #include "shell/frame_status_bar.h"
 

@@ -1,6 +1,6 @@
 #include "shell/frame_wapp.h"
 
-#include "data/number_format.h"
+#include "base/number_format.h"
 #include "shell/frame_wheel_routing.h"
 #include "startup/settings.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "data/date.h"
+#include "base/date.h"
 #include "ui/platform/text_case.h"
 
 namespace shell {

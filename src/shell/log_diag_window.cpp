@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "data/number_format.h"
-#include "data/text.h"
+#include "base/number_format.h"
+#include "base/text.h"
 #include "data/use_table.h"
 #include "startup/settings.h"
 #include "ui/platform/messages.h"

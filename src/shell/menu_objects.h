@@ -8,7 +8,7 @@
 #include <variant>
 #include <vector>
 
-#include "data/value.h"
+#include "base/value.h"
 #include "ui/platform/window_system.h"
 
 namespace shell {

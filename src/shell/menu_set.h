@@ -5,7 +5,7 @@
 #include <span>
 #include <string_view>
 
-#include "data/value.h"
+#include "base/value.h"
 
 namespace ui {
 class WDIAG;

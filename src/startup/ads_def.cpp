@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "data/number_format.h"
+#include "base/number_format.h"
 #include "data/program_folder.h"
-#include "data/text.h"
+#include "base/text.h"
 #include "startup/settings.h"
 
 namespace startup {

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "data/date.h"
+#include "base/date.h"
 
 namespace startup {
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "data/text.h"
+#include "base/text.h"
 #include "startup/command_line.h"
 
 namespace startup {

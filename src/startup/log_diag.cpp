@@ -7,7 +7,7 @@
 #include <cstdlib>
 
 #include "data/record_change.h"
-#include "data/text.h"
+#include "base/text.h"
 #include "data/use_table.h"
 
 namespace startup {

@@ -10,7 +10,7 @@
 
 #include "data/clock.h"
 #include "data/program_folder.h"
-#include "data/value.h"
+#include "base/value.h"
 
 namespace startup {
 

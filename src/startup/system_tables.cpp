@@ -2,7 +2,7 @@
 
 #include <fstream>
 
-#include "data/text.h"
+#include "base/text.h"
 #include "data/use_table.h"
 
 namespace startup {

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "data/value.h"
+#include "base/value.h"
 #include "transport/see_engine.h"
 
 namespace transport {

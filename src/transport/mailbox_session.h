@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "data/result.h"
+#include "base/result.h"
 #include "transport/curl_transfer.h"
 
 namespace transport {

@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "data/result.h"
+#include "base/result.h"
 
 namespace transport {
 

@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "data/result.h"
+#include "base/result.h"
 #include "transport/curl_transfer.h"
 
 namespace transport {

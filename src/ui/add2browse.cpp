@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "data/runtime_error.h"
+#include "base/runtime_error.h"
 #include "startup/settings.h"
 #include "ui/browse_messages.h"
 

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "data/value.h"
+#include "base/value.h"
 #include "data/wdbtable.h"
 #include "data/wtable_session.h"
 #include "ui/wblistbox.h"

@@ -1,6 +1,6 @@
 #include "ui/big_array.h"
 
-#include "data/text.h"
+#include "base/text.h"
 
 namespace ui {
 

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "data/value.h"
+#include "base/value.h"
 
 namespace ui {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "data/runtime_error.h"
+#include "base/runtime_error.h"
 
 namespace ui {
 

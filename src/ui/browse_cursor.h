@@ -5,9 +5,9 @@
 #include <string>
 #include <string_view>
 
-#include "data/cdx_record_source.h"
-#include "data/cdx_table_order.h"
-#include "data/value.h"
+#include "data/xbase/cdx_record_source.h"
+#include "data/xbase/cdx_table_order.h"
+#include "base/value.h"
 #include "data/wdbtable.h"
 #include "ui/grid_key_positions.h"
 

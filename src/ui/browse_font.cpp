@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
-#include "data/number_format.h"
+#include "base/number_format.h"
 #include "data/program_folder.h"
 #include "data/record_lock.h"
 #include "data/use_table.h"

@@ -1,6 +1,6 @@
 #include "ui/control_clistbox.h"
 
-#include "data/text.h"
+#include "base/text.h"
 
 namespace ui {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "data/value.h"
+#include "base/value.h"
 #include "ui/big_array.h"
 #include "ui/control_window.h"
 

@@ -1,6 +1,6 @@
 #include "ui/control_window.h"
 
-#include "data/runtime_error.h"
+#include "base/runtime_error.h"
 #include "startup/settings.h"
 #include "ui/lr_wdialog.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "data/value.h"
+#include "base/value.h"
 #include "ui/platform/window_system.h"
 
 namespace ui {

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "data/date.h"
+#include "base/date.h"
 #include "ui/platform/window_system.h"
 
 namespace ui {

@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "data/date.h"
-#include "data/value.h"
+#include "base/date.h"
+#include "base/value.h"
 #include "ui/platform/window_system.h"
 
 namespace ui {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "data/value.h"
+#include "base/value.h"
 #include "ui/platform/dialog_template.h"
 
 namespace ui {

@@ -6,7 +6,7 @@
 #include <ctime>
 #include <set>
 
-#include "data/dbf_table.h"
+#include "data/xbase/dbf_table.h"
 #include "data/use_table.h"
 
 namespace ui {

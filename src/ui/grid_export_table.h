@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <string>
 
-#include "data/result.h"
+#include "base/result.h"
 #include "ui/grid_model.h"
 
 namespace ui {

@@ -5,7 +5,7 @@
 #include <numeric>
 #include <vector>
 
-#include "data/cdx_file.h"
+#include "data/xbase/cdx_file.h"
 
 namespace ui {
 

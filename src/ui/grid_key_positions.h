@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "data/cdx_tag.h"
-#include "data/result.h"
+#include "data/xbase/cdx_tag.h"
+#include "base/result.h"
 
 namespace ui {
 

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "data/value.h"
+#include "base/value.h"
 #include "data/wdbtable.h"
 #include "ui/browse_cursor.h"
 #include "ui/grid_rows.h"

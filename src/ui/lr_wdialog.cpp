@@ -1,7 +1,7 @@
 #include "ui/lr_wdialog.h"
 
 #include "data/private_profile.h"
-#include "data/runtime_error.h"
+#include "base/runtime_error.h"
 
 namespace ui {
 

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "data/value.h"
+#include "base/value.h"
 #include "ui/dialog_host.h"
 #include "ui/dialog_messages.h"
 #include "ui/dialog_owner.h"

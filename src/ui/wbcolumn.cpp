@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "data/date.h"
-#include "data/number_format.h"
+#include "base/date.h"
+#include "base/number_format.h"
 
 namespace ui {
 

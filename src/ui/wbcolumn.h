@@ -3,7 +3,7 @@
 #include <functional>
 #include <string>
 
-#include "data/value.h"
+#include "base/value.h"
 
 namespace ui {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "data/value.h"
+#include "base/value.h"
 #include "data/wdbtable.h"
 #include "ui/browse_font.h"
 #include "ui/grid_model.h"

@@ -4,12 +4,12 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include "data/file_lock.h"
-#include "data/number_format.h"
+#include "data/xbase/file_lock.h"
+#include "base/number_format.h"
 #include "data/record_lock.h"
-#include "data/runtime_error.h"
-#include "data/text.h"
-#include "data/unique_fd.h"
+#include "base/runtime_error.h"
+#include "base/text.h"
+#include "data/xbase/unique_fd.h"
 #include "data/use_table.h"
 #include "wtable_test_support.h"
 

@@ -5,7 +5,7 @@
 #include <set>
 
 #include "data/record_change.h"
-#include "data/text.h"
+#include "base/text.h"
 #include "data/use_table.h"
 #include "wtable_test_support.h"
 

@@ -6,8 +6,8 @@
 #include <regex>
 
 #include "data/record_change.h"
-#include "data/runtime_error.h"
-#include "data/text.h"
+#include "base/runtime_error.h"
+#include "base/text.h"
 #include "wtable_test_support.h"
 
 namespace data {

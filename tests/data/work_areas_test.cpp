@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "data/runtime_error.h"
-#include "dbf_test_folder.h"
+#include "base/runtime_error.h"
+#include "support/dbf_test_folder.h"
 
 namespace data {
 namespace {

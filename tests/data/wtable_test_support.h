@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "data/dbf_table.h"
+#include "data/xbase/dbf_table.h"
 #include "data/message_box_sink.h"
 #include "data/schema_catalogue.h"
 #include "data/site_builder.h"
 #include "data/wtable_retry.h"
 #include "data/wtable_session.h"
-#include "dbf_test_folder.h"
+#include "support/dbf_test_folder.h"
 
 namespace data::testing {
 

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "data/dbf_table.h"
+#include "data/xbase/dbf_table.h"
 #include "data/record_change.h"
-#include "data/runtime_error.h"
+#include "base/runtime_error.h"
 #include "data/use_table.h"
 #include "data/wtable_test_support.h"  // tests/data/
 

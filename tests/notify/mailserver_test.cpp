@@ -15,7 +15,7 @@
 #include "data/heartbeat.h"
 #include "data/record_change.h"
 #include "data/record_lock.h"
-#include "data/runtime_error.h"
+#include "base/runtime_error.h"
 #include "data/site_builder.h"
 #include "data/use_table.h"
 #include "data/wtable_test_support.h"  // tests/data/

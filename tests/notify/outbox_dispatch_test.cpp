@@ -4,7 +4,7 @@
 
 #include <fstream>
 
-#include "data/runtime_error.h"
+#include "base/runtime_error.h"
 #include "outbox_test_support.h"
 
 namespace notify {

@@ -10,9 +10,9 @@
 
 #include "../data/wtable_test_support.h"
 #include "data/clock.h"
-#include "data/date.h"
+#include "base/date.h"
 #include "data/record_lock.h"
-#include "data/text.h"
+#include "base/text.h"
 #include "data/use_table.h"
 #include "notify/outbox_dispatch.h"
 

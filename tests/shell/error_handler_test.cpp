@@ -6,9 +6,9 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "data/number_format.h"
-#include "data/runtime_error.h"
-#include "data/text.h"
+#include "base/number_format.h"
+#include "base/runtime_error.h"
+#include "base/text.h"
 #include "error_fixture.h"
 #include "shell/error_window.h"
 

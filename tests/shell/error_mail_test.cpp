@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "../transport/transport_fixtures.h"
-#include "data/runtime_error.h"
+#include "base/runtime_error.h"
 #include "error_fixture.h"
 
 namespace shell {

@@ -3,7 +3,7 @@
 #include <fstream>
 #include <string>
 
-#include "data/number_format.h"
+#include "base/number_format.h"
 #include "shell/frame_alarm_window.h"
 #include "shell/frame_messages.h"
 #include "shell/frame_shutdown_request.h"

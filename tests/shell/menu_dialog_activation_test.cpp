@@ -11,7 +11,7 @@
 #include "ui/dialog_owner.h"
 #include "ui/platform/resource_script.h"
 #include "ui/wdiag.h"
-#include "data/text.h"
+#include "base/text.h"
 #include "data/use_table.h"
 
 namespace shell_test {

@@ -4,7 +4,7 @@
 
 #include "../data/wtable_test_support.h"
 #include "data/record_change.h"
-#include "data/text.h"
+#include "base/text.h"
 #include "data/use_table.h"
 
 namespace startup {

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "data/cdx_test_support.h"  // tests/data/
-#include "data/dbf_test_folder.h"   // tests/data/
+#include "data/xbase/cdx_test_support.h"
+#include "support/dbf_test_folder.h"
 
 namespace {
 

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "data/dbf_table.h"
-#include "data/table_types.h"
-#include "data/unique_fd.h"
-#include "data/dbf_test_folder.h"
+#include "data/xbase/dbf_table.h"
+#include "data/xbase/table_types.h"
+#include "data/xbase/unique_fd.h"
+#include "support/dbf_test_folder.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 
 #include <chrono>
 
-#include "data/dbf_table.h"
-#include "data/dbf_test_folder.h"  // tests/data/
-#include "data/unique_fd.h"
+#include "data/xbase/dbf_table.h"
+#include "support/dbf_test_folder.h"
+#include "data/xbase/unique_fd.h"
 #include "data/use_table.h"
 #include "data/wtable_test_support.h"  // tests/data/
 

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "data/dbf_test_folder.h"      // tests/data/
+#include "support/dbf_test_folder.h"
 #include "data/wtable_test_support.h"  // tests/data/
 
 namespace {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "data/runtime_error.h"
+#include "base/runtime_error.h"
 #include "dialog_fixture.h"
 #include "ui/dialog_box.h"
 #include "ui/wcheckbox.h"

@@ -4,7 +4,7 @@
 #include "dialog_fixture.h"
 #include "support/temp_folder.h"
 #include "ui/wedit.h"
-#include "data/runtime_error.h"
+#include "base/runtime_error.h"
 
 namespace ui {
 namespace {

@@ -8,8 +8,8 @@
 
 #include <gtest/gtest.h>
 
-#include "data/cdx_table_builder.h"
-#include "data/dbf_table.h"
+#include "data/xbase/cdx_table_builder.h"
+#include "data/xbase/dbf_table.h"
 #include "data/message_box_sink.h"
 #include "data/schema_catalogue.h"
 #include "data/site_builder.h"

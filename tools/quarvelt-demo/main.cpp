@@ -11,11 +11,11 @@
 #include <string_view>
 #include <vector>
 
-#include "data/date.h"
+#include "base/date.h"
 #include "data/message_box_sink.h"
 #include "data/program_folder.h"
-#include "data/runtime_error.h"
-#include "data/text.h"
+#include "base/runtime_error.h"
+#include "base/text.h"
 #include "data/use_table.h"
 #include "data/wtable_retry.h"
 #include "data/wtable_session.h"

@@ -11,8 +11,8 @@
 #include <string_view>
 #include <vector>
 
-#include "data/cdx_page_cache.h"
-#include "data/dbf_table.h"
+#include "data/xbase/cdx_page_cache.h"
+#include "data/xbase/dbf_table.h"
 
 namespace qvtable {
 

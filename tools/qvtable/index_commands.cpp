@@ -4,10 +4,10 @@
 #include <iostream>
 
 #include "command.h"
-#include "data/cdx_table_builder.h"
-#include "data/cdx_table_index.h"
-#include "data/cdx_table_verify.h"
-#include "data/code_page.h"
+#include "data/xbase/cdx_table_builder.h"
+#include "data/xbase/cdx_table_index.h"
+#include "data/xbase/cdx_table_verify.h"
+#include "base/code_page.h"
 
 namespace qvtable {
 namespace {

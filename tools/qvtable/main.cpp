@@ -2,7 +2,7 @@
 #include <iostream>
 
 #include "command.h"
-#include "data/runtime_error.h"
+#include "base/runtime_error.h"
 
 namespace {
 

@@ -8,10 +8,10 @@
 #include <thread>
 
 #include "command.h"
-#include "data/expr_expression.h"
-#include "data/file_lock.h"
-#include "data/table_field_source.h"
-#include "data/unique_fd.h"
+#include "data/xbase/expr_expression.h"
+#include "data/xbase/file_lock.h"
+#include "data/xbase/table_field_source.h"
+#include "data/xbase/unique_fd.h"
 
 namespace qvtable {
 namespace {

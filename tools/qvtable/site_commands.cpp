@@ -2,7 +2,7 @@
 #include <iostream>
 
 #include "command.h"
-#include "data/cdx_page_cache.h"
+#include "data/xbase/cdx_page_cache.h"
 #include "data/demo_site.h"
 #include "data/message_box_sink.h"
 #include "data/schema_catalogue.h"

@@ -4,8 +4,8 @@
 #include <sstream>
 
 #include "command.h"
-#include "data/fpt_file.h"
-#include "data/table_dump.h"
+#include "data/xbase/fpt_file.h"
+#include "data/xbase/table_dump.h"
 
 namespace qvtable {
 namespace {

@@ -3,8 +3,8 @@
 #include <iostream>
 
 #include "command.h"
-#include "data/cdx_table_index.h"
-#include "data/name_case.h"
+#include "data/xbase/cdx_table_index.h"
+#include "base/name_case.h"
 
 namespace qvtable {
 namespace {

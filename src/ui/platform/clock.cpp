@@ -2,7 +2,7 @@
 
 #include <thread>
 
-#include "data/runtime_error.h"
+#include "base/runtime_error.h"
 
 namespace ui::platform {
 

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "data/result.h"
+#include "base/result.h"
 
 namespace ui::platform {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "data/result.h"
+#include "base/result.h"
 #include "ui/platform/dialog_template.h"
 
 namespace ui::platform {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/name_case.h"
+#include "base/name_case.h"
 
 namespace ui::platform {
 

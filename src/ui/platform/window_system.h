@@ -12,8 +12,8 @@
 #include <utility>
 #include <vector>
 
-#include "data/runtime_error.h"
-#include "data/value.h"
+#include "base/runtime_error.h"
+#include "base/value.h"
 #include "ui/platform/clock.h"
 #include "ui/platform/dialog_template.h"
 #include "ui/platform/display_backend.h"
