@@ -8,6 +8,8 @@ cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 # Paths relative to the checkout let ccache reuse objects compiled in another clone.
 export CCACHE_BASEDIR="$PWD"
+# Debug information keeps the build folder; without this every clone would compile afresh.
+export CCACHE_NOHASHDIR=1
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j"$(nproc)" --target quarvelt-mailserver qvtable quarvelt-demo
 if (($#)); then

@@ -7,6 +7,8 @@ cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh || { echo "0 passed, 1 failed"; exit 1; }
 # Paths relative to the checkout let ccache reuse objects compiled in another clone.
 export CCACHE_BASEDIR="$PWD"
+# Debug information keeps the build folder; without this every clone would compile afresh.
+export CCACHE_NOHASHDIR=1
 jobs=$(nproc)
 passed=0
 failed=0
