@@ -10,8 +10,8 @@ namespace {
 
 // The table of `area`, checked for a change: a free area, a read-only table or a pointer past the
 // last record would make the retry loops below wait for ever, so they are the caller's error.
-DbfTable& table_for_change(TableSession& session, int area, const char* operation, bool needs_record) {
-  DbfTable* table = session.areas().table(area);
+Table& table_for_change(TableSession& session, int area, const char* operation, bool needs_record) {
+  Table* table = session.areas().table(area);
   if (!table)
     throw RuntimeError(operation, "DBFCDX", "work area " + std::to_string(area) + " holds no table");
   if (table->is_read_only())
@@ -49,7 +49,7 @@ void lock_current_of(TableSession& session, int area) {
 }
 
 void unlock_current_of(TableSession& session, int area) {
-  DbfTable& first = table_for_change(session, area, "UNLOCK_FOR_MODIFY", false);
+  Table& first = table_for_change(session, area, "UNLOCK_FOR_MODIFY", false);
   const std::uint32_t recno = first.rec_no();
   CHECK_TXT_SEARCH(session, area, 2);
   bool has_failed = false;
@@ -57,7 +57,7 @@ void unlock_current_of(TableSession& session, int area) {
       session.clock(), session.messages(),
       [&] {
         session.areas().select(area);
-        DbfTable& table = table_for_change(session, area, "UNLOCK_FOR_MODIFY", false);
+        Table& table = table_for_change(session, area, "UNLOCK_FOR_MODIFY", false);
         if (has_failed && table.rec_no() != recno) (void)table.go_to(recno);
         has_failed = !table.unlock();
         return !has_failed;
@@ -82,7 +82,7 @@ void append_in(TableSession& session, int area) {
 std::string busy_message(TableSession& session, int area) {
   std::string text = "El dato se encuentra bloqueado: " + session.areas().alias(area);
   if (session.driver(area) == "ADSCDX") {
-    const DbfTable* table = session.areas().table(area);
+    const Table* table = session.areas().table(area);
     text += "/" + STR(table ? table->rec_no() : 0, 10);
   }
   return text;
@@ -117,7 +117,7 @@ void CHECK_TXT_SEARCH(TableSession& session, int area, int mode) {
   if (area < 1 || area > WorkAreas::kMaxWorkAreas) return;
   const TextSearchSlot& slot = session.XTXT_SRCH_VECTOR(area);
   if (slot.is_on != 1 || session.XTXT_SRCH_OBJ == nullptr) return;
-  DbfTable* table = session.areas().table(area);
+  Table* table = session.areas().table(area);
   if (!table || table->eof()) return;
   CurrentAreaRestore restore(session.areas());
   session.areas().select(area);
@@ -125,7 +125,7 @@ void CHECK_TXT_SEARCH(TableSession& session, int area, int mode) {
   // Indexed are the texts of at least 10 characters, except the user stamps (INFO_USER).
   std::vector<std::string> texts;
   for (int pos = 1; pos <= table->field_count(); ++pos) {
-    const DbfField& field = table->field(pos);
+    const FieldSpec field = table->field(pos);
     const Value value = table->get(pos);
     if (value.is_text() && field.width >= 10 && !UPPER(field.name).starts_with("INFO_U"))
       texts.push_back(value.text());

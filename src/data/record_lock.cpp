@@ -14,7 +14,7 @@ RecordLock::RecordLock(WDBTable& table, LockTarget target) : m_table(&table), m_
 
 RecordLock::~RecordLock() {
   if (!m_table || !m_table->is_open()) return;
-  DbfTable& table = m_table->table();
+  Table& table = m_table->table();
   table.discard_changes();
   if (m_target == LockTarget::NewRecord) (void)table.delete_record();
   try {

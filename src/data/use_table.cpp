@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <thread>
 
+#include "data/generated_name.h"
+#include "data/local_table.h"
 #include "data/order_seek_date.h"
 #include "data/program_folder.h"
 #include "base/runtime_error.h"
@@ -13,17 +15,6 @@
 
 namespace data {
 namespace {
-
-long hundredths_since_midnight() {
-  const auto now = std::chrono::system_clock::now();
-  const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
-  std::tm local{};
-  localtime_r(&seconds, &local);
-  const auto fraction =
-      std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
-  return (local.tm_hour * 3600L + local.tm_min * 60L + local.tm_sec) * 100L +
-         static_cast<long>(fraction / 10);
-}
 
 bool file_exists(const std::filesystem::path& path) {
   std::error_code ec;
@@ -99,12 +90,6 @@ TableStructure read_template(TableSession& session, const std::filesystem::path&
 
 }  // namespace
 
-std::string private_copy_name(long hundredths, std::string_view extension) {
-  char digits[16];
-  std::snprintf(digits, sizeof digits, "%07ld", hundredths % 10000000L);
-  return "T" + std::string(digits) + "." + std::string(extension);
-}
-
 std::unique_ptr<WDBTable> USE(TableSession& session, std::any owner, std::string_view name_given,
                               std::string_view order_given, const UseOptions& options) {
   std::string name = ALLTRIM(name_given);
@@ -143,7 +128,7 @@ std::unique_ptr<WDBTable> USE(TableSession& session, std::any owner, std::string
         session.clock(), session.messages(),
         [&] {
           do {
-            copy = copy_folder / private_copy_name(hundredths_since_midnight(), session.settings.EXT_MODULO);
+            copy = copy_folder / generated_file_name(hundredths_since_midnight(), session.settings.EXT_MODULO);
             if (file_exists(copy) || file_exists(std::filesystem::path(copy).replace_extension(".CDX"))) {
               std::this_thread::sleep_for(std::chrono::milliseconds(1));
               continue;
@@ -180,11 +165,12 @@ std::unique_ptr<WDBTable> USE(TableSession& session, std::any owner, std::string
         [&] { return try_open(*handle, owner, copy, false, options.readonly, driver); },
         [&] { return "No se puede abrir archivo: " + copy.string(); });
     handle->Cargo = copy_index.empty() ? std::string("BORRAR") : "BORRAR->" + copy_index.string();
-    if (!copy_index.empty() && !handle->table().production_index() && session.index_opener) {
+    auto* local = dynamic_cast<LocalTable*>(&handle->table());
+    if (local && !copy_index.empty() && !local->dbf().production_index() && session.index_opener) {
       // A new copy's header does not announce an index yet: attach the copied one explicitly.
-      Result<std::unique_ptr<TableIndex>> index = session.index_opener(handle->table());
+      Result<std::unique_ptr<TableIndex>> index = session.index_opener(local->dbf());
       if (!index) throw RuntimeError("USE", driver, index.error().text);
-      if (Result<void> ok = handle->table().attach_production_index(std::move(*index)); !ok) {
+      if (Result<void> ok = local->dbf().attach_production_index(std::move(*index)); !ok) {
         throw RuntimeError("USE", driver, ok.error().text);
       }
     }
@@ -206,7 +192,7 @@ std::unique_ptr<WDBTable> USE(TableSession& session, std::any owner, std::string
 }
 
 void SEEK_DATE(TableSession& session, std::string_view prefix, const Date& date) {
-  DbfTable& table = session.areas().current_table();
+  Table& table = session.areas().current_table();
   if (Result<void> sought = SEEK_DATE(table, prefix, date); !sought) {
     throw RuntimeError("SEEK_DATE", session.driver(session.areas().current()),
                        table.path().string() + ": " + sought.error().text);

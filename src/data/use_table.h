@@ -44,8 +44,5 @@ void SEEK_DATE(TableSession& session, std::string_view prefix, const Date& date)
 // Waits `milliseconds` on the steady clock, processing no window messages.
 void XDELAY(long milliseconds);
 
-// The name of a private copy made at a moment of the day: "T" + the last 7 digits of the hundredths
-// of seconds since midnight + "." + `extension`.
-std::string private_copy_name(long hundredths_since_midnight, std::string_view extension);
 
 }  // namespace data

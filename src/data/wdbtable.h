@@ -46,7 +46,7 @@ class WDBTable : public WTable {
   std::uint32_t RecNo() const;
   void _RecNo(std::uint32_t recno) { GoTo(recno); }
   bool RLock();
-  // Exact unless `soft`: see DbfTable::seek.
+  // Exact unless `soft`: see Table::seek.
   bool Seek(const Value& key, bool soft = false);
   void Skip(long count = 1);
   void Unlock();

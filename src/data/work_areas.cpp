@@ -2,6 +2,7 @@
 
 #include "base/name_case.h"
 #include "base/runtime_error.h"
+#include "data/local_table.h"
 
 namespace data {
 Result<int> WorkAreas::open(const std::filesystem::path& path, const TableOpenOptions& options,
@@ -23,7 +24,7 @@ Result<int> WorkAreas::open_in(int area, const std::filesystem::path& path, cons
                        "alias " + name + " is already in use in work area " + std::to_string(holder));
   }
   if (Result<void> closed = close(area); !closed) return closed.error();
-  Result<std::unique_ptr<DbfTable>> table = DbfTable::open(path, options);
+  Result<std::unique_ptr<LocalTable>> table = LocalTable::open(path, options);
   if (!table) return table.error();
   m_slots[area].table = std::move(*table);
   m_slots[area].alias = name;
@@ -63,13 +64,13 @@ int WorkAreas::lowest_free() const {
   return 0;
 }
 
-DbfTable* WorkAreas::table(int area) const {
+Table* WorkAreas::table(int area) const {
   if (area < 1 || area > kMaxWorkAreas) return nullptr;
   return m_slots[area].table.get();
 }
 
-DbfTable& WorkAreas::current_table() const {
-  DbfTable* table = this->table(m_current);
+Table& WorkAreas::current_table() const {
+  Table* table = this->table(m_current);
   if (!table)
     throw RuntimeError("work area", "DBF", "work area " + std::to_string(m_current) + " is not in use");
   return *table;

@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "data/xbase/dbf_table.h"
 #include "base/result.h"
+#include "data/table.h"
 
 namespace data {
 
@@ -46,14 +46,14 @@ class WorkAreas {
 
   bool used(int area) const { return table(area) != nullptr; }
   // The table of `area`, nullptr when the area is free or out of range.
-  DbfTable* table(int area) const;
+  Table* table(int area) const;
   // The table of the current area. Throws RuntimeError when the current area is free.
-  DbfTable& current_table() const;
+  Table& current_table() const;
   const std::string& alias(int area) const;
 
  private:
   struct Slot {
-    std::unique_ptr<DbfTable> table;
+    std::unique_ptr<Table> table;
     std::string alias;
   };
   std::array<Slot, kMaxWorkAreas + 1> m_slots;  // Index 0 is unused: areas count from 1.

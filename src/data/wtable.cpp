@@ -31,7 +31,7 @@ std::string work_area_alias(std::string_view file_name, int area) {
 
 WTable::~WTable() { Axit(); }
 
-DbfTable& WTable::table() const {
+Table& WTable::table() const {
   if (!m_table) throw RuntimeError("WDBTable", RDD.empty() ? "DBFCDX" : RDD, Name + " is not open");
   return *m_table;
 }

@@ -5,9 +5,9 @@
 #include <string>
 #include <string_view>
 
-#include "data/xbase/dbf_table.h"
 #include "base/result.h"
 #include "base/value.h"
+#include "data/table.h"
 #include "data/wtable_session.h"
 
 namespace data {
@@ -44,7 +44,7 @@ class WTable {
 
   bool is_open() const { return m_table != nullptr; }
   // The table of this handle. Throws RuntimeError when the handle is closed.
-  DbfTable& table() const;
+  Table& table() const;
   TableSession& session() const { return *m_session; }
   // Full path of the table file as opened.
   const std::filesystem::path& path() const { return m_path; }
@@ -54,7 +54,7 @@ class WTable {
 
  private:
   TableSession* m_session;
-  DbfTable* m_table = nullptr;  // Owned by the work area; null once closed.
+  Table* m_table = nullptr;  // Owned by the work area; null once closed.
   std::filesystem::path m_path;
 };
 

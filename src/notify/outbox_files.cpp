@@ -4,12 +4,10 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
 #include <cstring>
-#include <ctime>
 #include <system_error>
 
-#include "data/use_table.h"
+#include "data/generated_name.h"
 #include "notify/trans_file.h"
 
 namespace notify {
@@ -41,21 +39,11 @@ void ensure_mail_folders(const data::ProgramFolder& folder) {
   if (!std::filesystem::is_directory(send, ignored)) std::filesystem::create_directories(send, ignored);
 }
 
-long hundredths_since_midnight() {
-  const auto now = std::chrono::system_clock::now();
-  const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
-  std::tm local{};
-  localtime_r(&seconds, &local);
-  const auto hundredths =
-      std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000 / 10;
-  return (local.tm_hour * 3600L + local.tm_min * 60L + local.tm_sec) * 100L + static_cast<long>(hundredths);
-}
-
 data::Result<std::string> claim_generated_file(const std::filesystem::path& folder, std::string_view extension,
                                                const std::function<long()>& hundredths_now) {
   long moment = hundredths_now();
   for (long attempt = 0; attempt < kMostAttempts; ++attempt) {
-    const std::string name = data::private_copy_name(moment, extension);
+    const std::string name = data::generated_file_name(moment, extension);
     const int fd = ::open((folder / name).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd >= 0) {
       ::close(fd);

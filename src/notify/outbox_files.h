@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "data/generated_name.h"
 #include "data/program_folder.h"
 #include "base/result.h"
 
@@ -16,8 +17,7 @@ namespace notify {
 // reported here: writing the body file reports them.
 void ensure_mail_folders(const data::ProgramFolder& folder);
 
-// Hundredths of a second since midnight on the workstation's clock.
-long hundredths_since_midnight();
+using data::hundredths_since_midnight;
 
 // Claims a new generated file in `folder`: "T" + the last seven digits of the hundredths of the
 // day + "." + `extension`, created empty so that no other program of the suite takes the same name

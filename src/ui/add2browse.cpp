@@ -21,7 +21,7 @@ WBCOLUMN& AGREGARCOL(WBROWSE& grid, data::WDBTable& table, std::string_view head
     const int position = table.FieldPos(field);
     if (position == 0)
       throw data::RuntimeError("AGREGARCOL", "BROWSE", table.Name + " has no field " + std::string(field));
-    const data::DbfField& info = table.table().field(position);
+    const data::FieldSpec info = table.table().field(position);
     column.CARGO = std::string(field);
     column.field_width = info.width;
     column.field_decimals = info.decimals;

@@ -5,11 +5,11 @@
 #include <string>
 #include <string_view>
 
-#include "data/xbase/cdx_record_source.h"
-#include "data/xbase/cdx_table_order.h"
+#include <memory>
+
 #include "base/value.h"
+#include "data/order_scope.h"
 #include "data/wdbtable.h"
-#include "ui/grid_key_positions.h"
 
 namespace ui {
 
@@ -18,20 +18,14 @@ namespace ui {
 //
 // The cursor moves the handle itself, so the dialog that owns the handle reads the grid's current
 // row from its own fields. It reads only the rows it lands on: a move of n rows loads n rows, a jump
-// to a key position descends the index and loads one. A scope holds the rows whose key begins with a
-// text from `top` to `bottom` (prefix rule, so "2026" to "2026" holds the whole year); in a
-// descending order `top` is the greater key.
+// to a key position asks the order's scope for the row there and loads one. A scope holds the rows
+// whose key begins with a text from `top` to `bottom` (prefix rule, so "2026" to "2026" holds the
+// whole year); in a descending order `top` is the greater key.
 //
-// Key positions count index entries, deleted rows among them (the suite packs them away). They are
-// counted leaf by leaf within kExactLeaves leaves of either end of the scope, and estimated from the
-// pages above the leaves further in, so a scroll position costs a few hundred index pages at most. Table and index errors throw data::RuntimeError.
+// Key positions are the table's (data::OrderScope): exact near the ends of the scope, estimated far
+// inside a large one. Table and index errors throw data::RuntimeError.
 class BrowseCursor {
  public:
-  // Scopes spanning up to this many index leaves (some 25,000 rows) are counted exactly.
-  static constexpr int kExactLeaves = 256;
-  // Rows between two places, by estimate, below which they are counted rather than estimated.
-  static constexpr long kExactReach = 20000;
-
   // Requires: `table` is open and outlives the cursor. Takes the handle's controlling order.
   explicit BrowseCursor(data::WDBTable& table);
 
@@ -73,28 +67,17 @@ class BrowseCursor {
   std::uint64_t rows_read() const { return m_rows_read; }
 
  private:
-  struct Bounds {
-    data::CdxTag::Position first;  // In storage order; invalid when the scope is empty.
-    data::CdxTag::Position last;
-  };
-
-  bool is_indexed() const { return m_order != nullptr; }
-  bool descending() const { return m_order && m_order->tag().header().descending; }
-  void compute_scope_keys();
-  bool key_in_scope(std::string_view key) const;
-  std::string current_key();
-  Bounds bounds();
-  // The first / last row of the scope in the order's own direction.
-  data::CdxTag::Position navigation_edge(bool at_end);
+  bool is_indexed() const { return m_scope != nullptr; }
+  bool descending() const { return m_scope && m_scope->is_descending(); }
+  // Asks the table for the scope of the controlling order again (order or range changed).
+  void renew_scope();
+  // The first / last row of the scope in the order's own direction, 0 when it is empty.
+  std::uint32_t navigation_edge(bool at_end);
   // Loads `recno`; a deleted row moves on to the nearest visible row of the scope, forwards first.
   bool land(std::uint32_t recno, bool forwards);
   void load(std::uint32_t recno);
   void go_eof();
   bool step(long direction);
-  long estimated_count(const Bounds& bounds);
-  bool is_within_reach(const data::CdxTag::Position& from, const data::CdxTag::Position& to);
-  // Entries from `from` to `to` counted leaf by leaf, when they are within reach.
-  std::optional<long> exact_count(const data::CdxTag::Position& from, const data::CdxTag::Position& to);
 
   template <typename T>
   T check(data::Result<T> result, std::string_view operation);
@@ -102,16 +85,11 @@ class BrowseCursor {
 
   data::WDBTable* m_table;
   std::string m_order_name;
-  data::CdxTableOrder* m_order = nullptr;  // Owned by the table's index; null in physical order.
-  std::optional<data::CdxRecordSource> m_source;
+  std::unique_ptr<data::OrderScope> m_scope;  // Null in physical order.
   bool m_has_scope = false;
   data::Value m_top;
   data::Value m_bottom;
-  std::string m_low;   // Storage-order bounds as key bytes; empty: unbounded.
-  std::string m_high;
-  bool m_has_high = false;
   std::uint64_t m_rows_read = 0;
-  std::string m_scratch;
 };
 
 }  // namespace ui

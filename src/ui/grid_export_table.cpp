@@ -6,26 +6,17 @@
 #include <ctime>
 #include <set>
 
-#include "data/xbase/dbf_table.h"
+#include "data/generated_name.h"
+#include "data/local_table.h"
 #include "data/use_table.h"
 
 namespace ui {
 
 namespace {
 
-long hundredths_since_midnight() {
-  const auto now = std::chrono::system_clock::now();
-  const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
-  std::tm local{};
-  localtime_r(&seconds, &local);
-  const auto hundredths =
-      std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000 / 10;
-  return (local.tm_hour * 3600L + local.tm_min * 60L + local.tm_sec) * 100L + static_cast<long>(hundredths);
-}
-
 std::filesystem::path free_file(const std::filesystem::path& folder) {
   for (long attempt = 0;; ++attempt) {
-    const std::filesystem::path file = folder / data::private_copy_name(hundredths_since_midnight() + attempt, "DBF");
+    const std::filesystem::path file = folder / data::generated_file_name(data::hundredths_since_midnight() + attempt, "DBF");
     if (!std::filesystem::exists(file)) return file;
   }
 }
@@ -62,7 +53,7 @@ data::Result<GridExport> export_grid_table(GridModel& grid, const std::filesyste
   for (std::size_t i = 0; i < names.size(); ++i)
     structure.push_back({names[i], 'C', std::clamp(grid.columns()[i].width(), 1, 254), 0});
   GridExport result{free_file(folder), 0};
-  auto table = data::DbfTable::create(result.file, structure);
+  auto table = data::LocalTable::create(result.file, structure);
   if (!table) return table.error();
   const auto discard = [&](const data::Error& error) -> data::Result<GridExport> {
     (void)(*table)->close();

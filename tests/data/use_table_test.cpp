@@ -5,6 +5,7 @@
 #include <fstream>
 #include <regex>
 
+#include "data/generated_name.h"
 #include "data/record_change.h"
 #include "base/runtime_error.h"
 #include "base/text.h"
@@ -159,8 +160,7 @@ TEST(Use, OpensWithTheControllingOrderAskedForAndSeeksDatesSoftly) {
   auto fonts = USE(f.session, {}, "FONTS");
   auto log = USE(f.session, {}, "LOG_DIAG", "LOG_DIA2");
   EXPECT_EQ(log->Alias, "LOG_DIA002");
-  ASSERT_NE(log->table().controlling_order(), nullptr);
-  EXPECT_EQ(log->table().controlling_order()->name(), "LOG_DIA2");
+  EXPECT_EQ(log->table().order_name(), "LOG_DIA2");
   for (int day : {20, 5, 12}) {
     ADD_NEW_REC(f.session);
     log->put("FECHA", Value(Date::from_ymd(2026, 3, day)));
@@ -284,9 +284,9 @@ TEST_F(PrivateCopy, ABrokenTemplateIsARunTimeErrorAndCreatesNothing) {
 }
 
 TEST(PrivateCopyName, IsTAndTheLastSevenDigitsOfTheHundredthsSinceMidnight) {
-  EXPECT_EQ(private_copy_name(4529678, "MLS"), "T4529678.MLS");
-  EXPECT_EQ(private_copy_name(12, "MLS"), "T0000012.MLS");
-  EXPECT_EQ(private_copy_name(8639999, "XXX"), "T8639999.XXX");
+  EXPECT_EQ(generated_file_name(4529678, "MLS"), "T4529678.MLS");
+  EXPECT_EQ(generated_file_name(12, "MLS"), "T0000012.MLS");
+  EXPECT_EQ(generated_file_name(8639999, "XXX"), "T8639999.XXX");
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "base/runtime_error.h"
+#include "data/xbase/dbf_table.h"
 #include "support/dbf_test_folder.h"
 
 namespace data {

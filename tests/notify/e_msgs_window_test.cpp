@@ -115,10 +115,10 @@ TEST_F(OutboxLog, OpensWithItsRowsByDateAndSwitchesToRecipientByHeading) {
   // Only "Fecha" and "Destino" switch the order.
   EXPECT_EQ(ws.SENDMESSAGE(list, ui::kBrowseHeadingClick, 5), 0);
   EXPECT_EQ(ws.SENDMESSAGE(list, ui::kBrowseHeadingClick, 4), 1);
-  EXPECT_EQ(window.outbox()->table().controlling_order()->name(), "E_MSGS2");
+  EXPECT_EQ(window.outbox()->table().order_name(), "E_MSGS2");
   EXPECT_EQ(recipients(window), (std::vector<std::string>{"ana@demo.test", "gerencia@demo.test", "recepcion@demo.test"}));
   EXPECT_EQ(ws.SENDMESSAGE(list, ui::kBrowseHeadingClick, 1), 1);
-  EXPECT_EQ(window.outbox()->table().controlling_order()->name(), "E_MSGS1");
+  EXPECT_EQ(window.outbox()->table().order_name(), "E_MSGS1");
   EXPECT_EQ(recipients(window).back(), "gerencia@demo.test");
   EXPECT_TRUE(errors.empty());
 }

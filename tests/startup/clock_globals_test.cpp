@@ -4,6 +4,7 @@
 
 #include "data/clock.h"
 #include "startup/settings.h"
+#include "support/temp_folder.h"
 
 namespace startup {
 namespace {
@@ -56,13 +57,12 @@ TEST_F(ClockGlobals, ServerModeReadsTheServerClock) {
 }
 
 TEST_F(ClockGlobals, HeartbeatUsesTheProgramFolderAndClock) {
-  std::string pattern = (fs::path(testing::TempDir()) / "qv_beat_XXXXXX").string();
-  const fs::path root = ::mkdtemp(pattern.data());
+  const test_support::TempFolder folder_made("qv_beat");
+  const fs::path& root = folder_made.path();
   settings().program_folder = data::ProgramFolder(root);
   HEARTBEAT("MAILSERV", XDATE(), "14:25:01");
   EXPECT_TRUE(fs::exists(root / "HBEAT" / "MAILSERV.HBT"));
   EXPECT_EQ(GET_HEARTBEAT("MAILSERV"), 299);
-  fs::remove_all(root);
 }
 
 TEST_F(ClockGlobals, GarbageCountWrapsAtAHundred) {

@@ -6,7 +6,9 @@
 
 #include "grid_test_support.h"
 #include "ui/browse_messages.h"
-#include "ui/grid_key_positions.h"
+#include "data/local_table.h"
+#include "data/xbase/cdx_key_positions.h"
+#include "data/xbase/cdx_table_order.h"
 #include "ui/wbrowse.h"
 
 namespace ui {
@@ -56,8 +58,9 @@ class BigGrid : public ::testing::Test {
 std::unique_ptr<GridSite> BigGrid::s_site;
 
 TEST_F(BigGrid, KeyPositionsEstimateTheTagFromItsPages) {
-  auto& order = dynamic_cast<data::CdxTableOrder&>(*m_table->table().controlling_order());
-  KeyPositions positions(order.tag());
+  auto& local = dynamic_cast<data::LocalTable&>(m_table->table());
+  auto& order = dynamic_cast<data::CdxTableOrder&>(*local.dbf().controlling_order());
+  data::KeyPositions positions(order.tag());
   const double entries = *positions.estimated_entries();
   EXPECT_NEAR(entries, kRows, kRows * 0.03);
   // Fractions rise with the key and sit near the true share.
@@ -193,14 +196,14 @@ TEST_F(BigGrid, HeadingClicksSwitchOrdersWithoutReadingTheTable) {
   const std::uint32_t recno = grid.model().NCRECNO;
 
   EXPECT_FALSE(grid.click_heading(3));  // No order behind this heading.
-  EXPECT_EQ(m_table->table().controlling_order()->name(), "CODE");
+  EXPECT_EQ(m_table->table().order_name(), "CODE");
   ASSERT_TRUE(grid.click_heading(2));
-  EXPECT_EQ(m_table->table().controlling_order()->name(), "NAME");
+  EXPECT_EQ(m_table->table().order_name(), "NAME");
   EXPECT_EQ(grid.model().NCRECNO, recno);  // The current row stays.
   EXPECT_EQ(grid.heading_colour(2), kActiveHeadingColour);
   grid.model().page_down();
   ASSERT_TRUE(grid.click_heading(1));
-  EXPECT_EQ(m_table->table().controlling_order()->name(), "CODE");
+  EXPECT_EQ(m_table->table().order_name(), "CODE");
   EXPECT_LT(bytes_read_by_process() - before, dbf_size() / 20);
 }
 

@@ -128,10 +128,10 @@ TEST_F(GridDialog, HeadingsWithAnOrderSwitchIt) {
   ws.SENDMESSAGE(list(), platform::WM_KEYDOWN, kKeyDown);
   // Column 2 has no order: nothing happens.
   EXPECT_EQ(ws.SENDMESSAGE(list(), kBrowseHeadingClick, 2), 0);
-  EXPECT_EQ(table->table().controlling_order()->name(), "CODE");
+  EXPECT_EQ(table->table().order_name(), "CODE");
   // Column 3 switches to NAME, keeps the row and moves the highlight.
   EXPECT_EQ(ws.SENDMESSAGE(list(), kBrowseHeadingClick, 3), 1);
-  EXPECT_EQ(table->table().controlling_order()->name(), "NAME");
+  EXPECT_EQ(table->table().order_name(), "NAME");
   EXPECT_EQ(current_code(), "000002");
   EXPECT_EQ(grid.heading_colour(1), 0);
   EXPECT_EQ(grid.heading_colour(3), kActiveHeadingColour);
@@ -282,7 +282,7 @@ TEST_F(GridDialog, PressesAndScrollRequestsMoveTheGrid) {
   EXPECT_EQ(current_code(), "000001");
   // A press on the third heading switches to its order.
   ws.SENDMESSAGE(list(), platform::WM_LBUTTONDOWN, 1, platform::MAKELPARAM(pixels(0) + pixels(1) + 3, 5));
-  EXPECT_EQ(table->table().controlling_order()->name(), "NAME");
+  EXPECT_EQ(table->table().order_name(), "NAME");
   EXPECT_EQ(grid.heading_colour(3), kActiveHeadingColour);
 }
 

@@ -13,19 +13,12 @@
 
 #include "data/xbase/cdx_key.h"
 #include "base/date.h"
+#include "support/fixtures.h"
 
 namespace data::cdx_test {
 
 // The folder of the sample sets (small, large, special, appended); empty when absent.
-inline std::filesystem::path fixtures_dir() {
-  namespace fs = std::filesystem;
-  if (const char* env = std::getenv("QV_FIXTURES")) return fs::path(env) / "xbase";
-  for (const fs::path& candidate : {fs::path(QV_SOURCE_DIR) / ".." / "shared" / "fixtures" / "xbase",
-                                   fs::path("/work/shared/fixtures/xbase")}) {
-    if (fs::exists(candidate / "small")) return candidate;
-  }
-  return {};
-}
+inline std::filesystem::path fixtures_dir() { return test_support::xbase_fixtures(); }
 
 inline std::vector<std::string> split(const std::string& line, char sep = '\t') {
   std::vector<std::string> parts;

@@ -16,20 +16,12 @@
 #include "data/xbase/expr_memory_source.h"
 #include "base/number_format.h"
 #include "base/text.h"
+#include "support/fixtures.h"
 
 namespace data {
 namespace {
 
 namespace fs = std::filesystem;
-
-fs::path fixtures_folder() {
-  if (const char* configured = std::getenv("QV_FIXTURES")) return fs::path(configured) / "xbase";
-  for (const char* relative : {"/../shared/fixtures/xbase", "/../../shared/fixtures/xbase"}) {
-    const fs::path candidate = fs::path(QV_SOURCE_DIR + std::string(relative));
-    if (fs::exists(candidate / "special" / "expected" / "tags.txt")) return candidate;
-  }
-  return {};
-}
 
 std::vector<std::string> split_tabs(const std::string& line) {
   std::vector<std::string> columns;
@@ -116,7 +108,7 @@ void load_row(MemoryFieldSource& row, const std::vector<MemoryFieldSource::Field
 }
 
 TEST(ExpressionFixtureKeys, ReproducesEveryStoredKey) {
-  const fs::path root = fixtures_folder();
+  const fs::path root = test_support::xbase_fixtures();
   if (root.empty()) GTEST_SKIP() << "sample tables not found; set QV_FIXTURES";
   const SampleSet kSets[] = {{"small", kSalesFields},
                              {"appended", kSalesFields},

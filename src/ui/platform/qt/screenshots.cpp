@@ -31,7 +31,7 @@ int Screenshots::save(const std::vector<std::pair<std::string, QWidget*>>& shots
   int written = 0;
   for (const auto& [name, widget] : shots) {
     const std::filesystem::path file = m_folder / (file_safe(name) + ".png");
-    if (widget && widget->grab().save(QString::fromStdString(file.string()))) ++written;
+    if (widget && widget->grab().save(to_qt(file.string()))) ++written;
   }
   return written;
 }

@@ -1,4 +1,4 @@
-#include "ui/grid_key_positions.h"
+#include "data/xbase/cdx_key_positions.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,7 +7,7 @@
 
 #include "data/xbase/cdx_file.h"
 
-namespace ui {
+namespace data {
 
 namespace {
 
@@ -28,11 +28,11 @@ std::string padded_key(std::string_view prefix, int length, char fill) {
   return key;
 }
 
-data::Result<std::shared_ptr<const data::CdxNode>> KeyPositions::node(std::uint32_t page) {
+Result<std::shared_ptr<const CdxNode>> KeyPositions::node(std::uint32_t page) {
   return m_tag->file().read_node(page, m_tag->key_length(), m_tag->pad());
 }
 
-data::Result<std::vector<double>> KeyPositions::child_weights(const data::CdxNode& parent) {
+Result<std::vector<double>> KeyPositions::child_weights(const CdxNode& parent) {
   std::vector<double> weights;
   weights.reserve(parent.size());
   for (std::size_t i = 0; i < parent.size(); ++i) {
@@ -43,8 +43,8 @@ data::Result<std::vector<double>> KeyPositions::child_weights(const data::CdxNod
   return weights;
 }
 
-data::Result<double> KeyPositions::fraction_before(std::string_view key, std::uint32_t recno) {
-  data::CdxLock lock(m_tag->file(), data::CdxLockMode::Read);
+Result<double> KeyPositions::fraction_before(std::string_view key, std::uint32_t recno) {
+  CdxLock lock(m_tag->file(), CdxLockMode::Read);
   if (!lock.ok()) return lock.error();
   double base = 0;
   double span = 1;
@@ -52,7 +52,7 @@ data::Result<double> KeyPositions::fraction_before(std::string_view key, std::ui
   for (int depth = 0; depth < kMaxDepth; ++depth) {
     auto n = node(page);
     if (!n) return n.error();
-    const data::CdxNode& current = **n;
+    const CdxNode& current = **n;
     if (current.empty()) return base;
     const std::size_t index = current.lower_bound(key, recno);
     if (current.is_leaf()) return base + span * static_cast<double>(index) / static_cast<double>(current.size());
@@ -68,19 +68,19 @@ data::Result<double> KeyPositions::fraction_before(std::string_view key, std::ui
   return m_tag->error("tree deeper than " + std::to_string(kMaxDepth) + " levels");
 }
 
-data::Result<data::CdxTag::Position> KeyPositions::entry_at(double fraction) {
+Result<CdxTag::Position> KeyPositions::entry_at(double fraction) {
   if (fraction >= 1) return m_tag->last();
   if (fraction <= 0) return m_tag->first();
-  data::CdxLock lock(m_tag->file(), data::CdxLockMode::Read);
+  CdxLock lock(m_tag->file(), CdxLockMode::Read);
   if (!lock.ok()) return lock.error();
   std::uint32_t page = m_tag->header().root;
   for (int depth = 0; depth < kMaxDepth; ++depth) {
     auto n = node(page);
     if (!n) return n.error();
-    const data::CdxNode& current = **n;
-    if (current.empty()) return data::CdxTag::Position{};
+    const CdxNode& current = **n;
+    if (current.empty()) return CdxTag::Position{};
     if (current.is_leaf())
-      return data::CdxTag::Position{*n, page, share_of(fraction, current.size()), m_tag->file().generation()};
+      return CdxTag::Position{*n, page, share_of(fraction, current.size()), m_tag->file().generation()};
     auto weights = child_weights(current);
     if (!weights) return weights.error();
     const double total = std::accumulate(weights->begin(), weights->end(), 0.0);
@@ -93,30 +93,30 @@ data::Result<data::CdxTag::Position> KeyPositions::entry_at(double fraction) {
   return m_tag->error("tree deeper than " + std::to_string(kMaxDepth) + " levels");
 }
 
-data::Result<std::optional<long>> KeyPositions::count_between(const data::CdxTag::Position& from,
-                                                               const data::CdxTag::Position& to, int max_leaves) {
-  data::CdxTag::Position at = from;
+Result<std::optional<long>> KeyPositions::count_between(const CdxTag::Position& from,
+                                                               const CdxTag::Position& to, int max_leaves) {
+  CdxTag::Position at = from;
   long count = 0;
   for (int leaves = 0; at.valid(); ++leaves) {
     if (leaves > max_leaves) return std::optional<long>();
     if (at.page == to.page) return std::optional<long>(count + static_cast<long>(to.index) - static_cast<long>(at.index) + 1);
     const std::size_t last = at.leaf->size() - 1;
     count += static_cast<long>(last - at.index) + 1;
-    auto next = m_tag->next(data::CdxTag::Position{at.leaf, at.page, last, at.generation});
+    auto next = m_tag->next(CdxTag::Position{at.leaf, at.page, last, at.generation});
     if (!next) return next.error();
     at = std::move(*next);
   }
   return std::optional<long>(count);
 }
 
-data::Result<std::optional<data::CdxTag::Position>> KeyPositions::advance(data::CdxTag::Position from, long steps,
+Result<std::optional<CdxTag::Position>> KeyPositions::advance(CdxTag::Position from, long steps,
                                                                           bool upwards, int max_leaves) {
   for (int leaves = 0; from.valid(); ++leaves) {
-    if (leaves > max_leaves) return std::optional<data::CdxTag::Position>();
+    if (leaves > max_leaves) return std::optional<CdxTag::Position>();
     const long room = upwards ? static_cast<long>(from.leaf->size() - 1 - from.index) : static_cast<long>(from.index);
     if (steps <= room) {
       from.index = upwards ? from.index + static_cast<std::size_t>(steps) : from.index - static_cast<std::size_t>(steps);
-      return std::optional<data::CdxTag::Position>(std::move(from));
+      return std::optional<CdxTag::Position>(std::move(from));
     }
     steps -= room + 1;
     from.index = upwards ? from.leaf->size() - 1 : 0;
@@ -124,24 +124,24 @@ data::Result<std::optional<data::CdxTag::Position>> KeyPositions::advance(data::
     if (!next) return next.error();
     from = std::move(*next);
   }
-  return std::optional<data::CdxTag::Position>(data::CdxTag::Position{});
+  return std::optional<CdxTag::Position>(CdxTag::Position{});
 }
 
-data::Result<double> KeyPositions::estimated_entries() {
-  data::CdxLock lock(m_tag->file(), data::CdxLockMode::Read);
+Result<double> KeyPositions::estimated_entries() {
+  CdxLock lock(m_tag->file(), CdxLockMode::Read);
   if (!lock.ok()) return lock.error();
   auto root = node(m_tag->header().root);
   if (!root) return root.error();
   if ((*root)->is_leaf()) return static_cast<double>((*root)->size());
 
   // Walk the interior levels down to the one whose children are leaves.
-  std::vector<std::shared_ptr<const data::CdxNode>> level{*root};
+  std::vector<std::shared_ptr<const CdxNode>> level{*root};
   for (int depth = 0; depth < kMaxDepth; ++depth) {
     if (level.front()->empty()) return 0.0;
     auto probe = node(level.front()->child(0));
     if (!probe) return probe.error();
     if ((*probe)->is_leaf()) break;
-    std::vector<std::shared_ptr<const data::CdxNode>> below;
+    std::vector<std::shared_ptr<const CdxNode>> below;
     for (const auto& parent : level) {
       for (std::size_t i = 0; i < parent->size(); ++i) {
         auto child = node(parent->child(i));
@@ -183,4 +183,4 @@ data::Result<double> KeyPositions::estimated_entries() {
   return static_cast<double>((*first)->size() + (*last)->size()) + mean * static_cast<double>(leaves.size() - 2);
 }
 
-}  // namespace ui
+}  // namespace data
