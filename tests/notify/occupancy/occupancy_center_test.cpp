@@ -128,6 +128,28 @@ class OccupancyCenterTest : public ::testing::Test {
     return files;
   }
 
+  // Moves both clocks on by one cycle period and runs what fell due.
+  void next_cycle(const std::string& time_of_site, int day_of_month) {
+    clock_of_site->set(data::Date::from_ymd(2026, 12, day_of_month), time_of_site);
+    clock.advance(Millis{60'000});
+    ui::platform::Message message;
+    while (ws.PEEKMESSAGE(message, 0, 0, 0, ui::platform::PM_REMOVE)) {
+      ws.TRANSLATEMESSAGE(message);
+      ws.DISPATCHMESSAGE(message);
+    }
+  }
+
+  // LAST_DAY and LAST_TIME of every MAIL_T row, in record order.
+  std::vector<std::pair<int, int>> schedule_marks() {
+    auto mail_t = data::USE(site.session, {}, "MAIL_T");
+    std::vector<std::pair<int, int>> marks;
+    for (mail_t->GoTop(); !mail_t->Eof(); mail_t->Skip()) {
+      marks.emplace_back(static_cast<int>(mail_t->get("LAST_DAY").number()),
+                         static_cast<int>(mail_t->get("LAST_TIME").number()));
+    }
+    return marks;
+  }
+
   occupancy::testing::OccupancySite site;
   std::shared_ptr<data::ManualClock> clock_of_site =
       std::make_shared<data::ManualClock>(data::Date::from_ymd(2026, 12, 14), "07:00:30");
@@ -214,6 +236,23 @@ TEST_F(OccupancyCenterTest, AMondayMorningCycleMailsTheForecastTheSpreadsheetAnd
   for (const auto& entry : std::filesystem::directory_iterator(site.folder / "TEMP")) {
     EXPECT_FALSE(entry.path().filename().string().starts_with("INFORME")) << entry.path();
   }
+  EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(OccupancyCenterTest, TheFirstCycleAfterMidnightOnlyResetsTheClockAndTheNextStartsTheRowsDay) {
+  center = &MAILSERVER::NEW(*host, "MAILSERVER", services);
+  ASSERT_TRUE(errors.empty()) << errors.front();
+  // Monday 07:00:30: the manager was sent to, the desk (not due) was started.
+  EXPECT_EQ(schedule_marks(), (std::vector<std::pair<int, int>>{{2, 25230}, {2, 0}}));
+
+  // Tuesday 00:00:30: the kind only puts its clock back.
+  next_cycle("00:00:30", 15);
+  EXPECT_EQ(center->Last_Time, 30);
+  EXPECT_EQ(schedule_marks(), (std::vector<std::pair<int, int>>{{2, 25230}, {2, 0}}));
+
+  // A minute later the rows it reaches start Tuesday.
+  next_cycle("00:01:30", 15);
+  EXPECT_EQ(schedule_marks(), (std::vector<std::pair<int, int>>{{3, 0}, {3, 0}}));
   EXPECT_TRUE(errors.empty());
 }
 

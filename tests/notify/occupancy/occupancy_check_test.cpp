@@ -155,6 +155,21 @@ TEST_F(OccupancyCheckTest, AnUnwritableTempFolderIsReportedAndNoMailNamesAMissin
   EXPECT_EQ(last_time(a), 25230);
 }
 
+TEST_F(OccupancyCheckTest, MissingClassAndHotelRowsGiveAnEmptyClassAndNoAllotmentControl) {
+  for (data::WDBTable* table : {clas_rom.get(), f_hotel.get()}) {
+    table->GoTop();
+    data::RecordLock lock{*table};
+    table->Delete();
+    lock.commit();
+  }
+  recipient("gerente@hotel.com", "07", 1);
+  const OccupancyOutcome outcome = run(25230);
+  ASSERT_EQ(outbox.templates.size(), 1u);
+  EXPECT_EQ(outbox.templates[0].template_name, "STAT_HOT.HTM");
+  EXPECT_EQ(outbox.templates[0].rotulo2, "");
+  EXPECT_EQ(outcome.reports_queued, 1);
+}
+
 // Capacity rows: three reportable rows of the class with a limitless one among them, one already
 // reported, one before the business day and one of another class.
 class CapacityTest : public OccupancyCheckTest {
