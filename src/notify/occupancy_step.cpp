@@ -31,7 +31,8 @@ class CenterOutbox final : public occupancy::OccupancyOutbox {
     rules.titulo2 = mail.titulo2;
     rules.rotulo1 = mail.rotulo1;
     rules.rotulo2 = mail.rotulo2;
-    for (const occupancy::Placeholder& pair : mail.pairs) rules.pairs.push_back({pair.placeholder, pair.value});
+    for (const occupancy::Placeholder& pair : mail.pairs)
+      rules.pairs.push_back({pair.placeholder, pair.value});
     rules.template_name = mail.template_name;
     if (!mail.images.empty()) rules.images = mail.images;
     rules.cr_tipo = mail.cr_tipo;
@@ -77,22 +78,23 @@ void run_occupancy_kind(MAILSERVER& center, data::TableSession& session) {
       settings.XTEMPPATH.is_local == 1 ? data::find_case_insensitive(settings.XTEMPPATH.folder, "TEMP")
                                        : settings.program_folder.find("TEMP");
   center.DEFMAIL->GoTop();
-  occupancy::OccupancyRun run{session,
-                              *center.DEFMAIL,
-                              *center.STAT_TIP,
-                              *center.NEGOCIOS,
-                              *center.CLAS_ROM,
-                              *center.TIPO_ROM,
-                              *center.F_HOTEL,
-                              *center.F_HOTEL4,
-                              center.Negocio.text(),
-                              startup::XDATE(),
-                              center.Last_Time,
-                              temp_folder,
-                              settings.program_folder.find("MAIL/MAIL_T.DAY"),
-                              outbox,
-                              [&center](const std::string& text) { center.set_field_text(kFieldStatus, text); },
-                              reports::XlsStamp::current()};
+  occupancy::OccupancyRun run{
+      session,
+      *center.DEFMAIL,
+      *center.STAT_TIP,
+      *center.NEGOCIOS,
+      *center.CLAS_ROM,
+      *center.TIPO_ROM,
+      *center.F_HOTEL,
+      *center.F_HOTEL4,
+      center.Negocio.text(),
+      startup::XDATE(),
+      center.Last_Time,
+      temp_folder,
+      settings.program_folder.find("MAIL/MAIL_T.DAY"),
+      outbox,
+      [&center](const std::string& text) { center.set_field_text(kFieldStatus, text); },
+      reports::XlsStamp::current()};
   occupancy::DO_CHECK(run);
 }
 

@@ -8,8 +8,14 @@ namespace reports {
 namespace {
 
 constexpr const char* kHeadings[] = {
-    "Fecha", "Día", "Habitaciones disponibles", "Habitaciones vendidas", "% Ocupación", "Ingreso habitaciones",
-    "Tarifa promedio", "Ingreso por habitación disponible",
+    "Fecha",
+    "Día",
+    "Habitaciones disponibles",
+    "Habitaciones vendidas",
+    "% Ocupación",
+    "Ingreso habitaciones",
+    "Tarifa promedio",
+    "Ingreso por habitación disponible",
 };
 constexpr double kWidths[] = {12, 11, 14, 14, 12, 18, 14, 18};
 
@@ -24,7 +30,8 @@ void write_figures(XLS_GENERATOR& xls, int row, double available, double sold, d
 
 }  // namespace
 
-data::Result<std::string> write_income_report(const std::filesystem::path& folder, const IncomeReportTitle& title,
+data::Result<std::string> write_income_report(const std::filesystem::path& folder,
+                                              const IncomeReportTitle& title,
                                               const std::vector<IncomeDay>& days, const XlsStamp& stamp,
                                               std::vector<std::string>* warnings) {
   const int totals_row = static_cast<int>(days.size()) + 2;
@@ -50,10 +57,11 @@ data::Result<std::string> write_income_report(const std::filesystem::path& folde
   xls->XLSWRITE(totals_row, 2, data::Value(""));
   write_figures(*xls, totals_row, available, sold, revenue);
   const std::string period =
-      days.empty() ? std::string() : "Del " + data::DTOC(days.front().date) + " al " + data::DTOC(days.back().date);
-  data::Result<std::string> name = xls->XLSCLOSE(
-      XlsHeader{"INFORME DIARIO OCUPACION E INGRESOS", title.hotel, "Clase: " + title.clase, period, title.logo}, "",
-      OpenAfterSave::No, 8, stamp);
+      days.empty() ? std::string()
+                   : "Del " + data::DTOC(days.front().date) + " al " + data::DTOC(days.back().date);
+  data::Result<std::string> name = xls->XLSCLOSE(XlsHeader{"INFORME DIARIO OCUPACION E INGRESOS", title.hotel,
+                                                           "Clase: " + title.clase, period, title.logo},
+                                                 "", OpenAfterSave::No, 8, stamp);
   if (warnings) warnings->insert(warnings->end(), xls->warnings().begin(), xls->warnings().end());
   return name;
 }

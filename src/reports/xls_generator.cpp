@@ -66,8 +66,8 @@ std::optional<std::pair<int, int>> picture_size(const std::filesystem::path& fil
   }
   if (head[0] == 0x89 && head[1] == 'P' && head[2] == 'N' && head[3] == 'G') {
     const auto be32 = [&](int at) {
-      return static_cast<int>(static_cast<std::uint32_t>(head[at]) << 24 | head[at + 1] << 16 | head[at + 2] << 8 |
-                              head[at + 3]);
+      return static_cast<int>(static_cast<std::uint32_t>(head[at]) << 24 | head[at + 1] << 16 |
+                              head[at + 2] << 8 | head[at + 3]);
     };
     return std::make_pair(be32(16), be32(20));
   }
@@ -93,15 +93,16 @@ XlsStamp XlsStamp::current() {
 }
 
 std::unique_ptr<XLS_GENERATOR> XLS_GENERATOR::NEW(const XlsCaller* obj, std::filesystem::path folder,
-                                                  std::string filename, std::optional<std::string> sheetname) {
+                                                  std::string filename,
+                                                  std::optional<std::string> sheetname) {
   std::string sheet = sheetname ? *sheetname : "HOJA 1";
   if (data::ALLTRIM(sheet).empty()) sheet = "Hoja 1";
-  return std::unique_ptr<XLS_GENERATOR>(
-      new XLS_GENERATOR(obj, std::move(folder), clean_file_name(filename), clean_sheet_name(sheet)));
+  return std::make_unique<XLS_GENERATOR>(Key{}, obj, std::move(folder), clean_file_name(filename),
+                                         clean_sheet_name(sheet));
 }
 
-XLS_GENERATOR::XLS_GENERATOR(const XlsCaller* obj, std::filesystem::path folder, std::string filename,
-                             std::string sheetname)
+XLS_GENERATOR::XLS_GENERATOR(const Key&, const XlsCaller* obj, std::filesystem::path folder,
+                             std::string filename, std::string sheetname)
     : m_obj(obj), m_dir(std::move(folder)), m_name(std::move(filename)) {
   m_sheets.push_back(Sheet{std::move(sheetname), {}, {}, {}});
 }
@@ -137,7 +138,8 @@ void XLS_GENERATOR::XLSWRITE(int row, int col, const data::Value& value, bool bo
   const int sheet_row = row + m_y_offset;
   const int sheet_col = col - 1;
   if (sheet_row < 0 || sheet_col < 0) {
-    m_warnings.push_back("Celda fuera de la hoja: fila " + std::to_string(row) + ", columna " + std::to_string(col));
+    m_warnings.push_back("Celda fuera de la hoja: fila " + std::to_string(row) + ", columna " +
+                         std::to_string(col));
     return;
   }
   current().cells[{sheet_row, sheet_col}] = std::move(cell);
@@ -199,7 +201,8 @@ void XLS_GENERATOR::WRITEHEADER(const XlsHeader& header, int columns, const XlsS
     return;
   }
   sheet.cells[{kStampRow, 0}] = Cell{text, Style::Border1};
-  for (int col = 1; col < columns; ++col) sheet.cells[{kStampRow, col}] = Cell{std::monostate{}, Style::Border1};
+  for (int col = 1; col < columns; ++col)
+    sheet.cells[{kStampRow, col}] = Cell{std::monostate{}, Style::Border1};
 }
 
 data::Result<std::string> XLS_GENERATOR::XLSCLOSE(const XlsHeader& header, const std::string& filename,
@@ -211,7 +214,8 @@ data::Result<std::string> XLS_GENERATOR::XLSCLOSE(const XlsHeader& header, const
   if (!m_dir.empty()) {
     name = replace_chars(name, ":\\./#$%&!");
     std::string tried = name;
-    for (int n = 2; std::filesystem::exists(m_dir / (tried + ".XLSX")); ++n) tried = name + " (" + std::to_string(n) + ")";
+    for (int n = 2; std::filesystem::exists(m_dir / (tried + ".XLSX")); ++n)
+      tried = name + " (" + std::to_string(n) + ")";
     name = tried;
     file = m_dir / (name + ".XLSX");
   } else {

@@ -55,6 +55,11 @@ struct XlsStamp {
 // kept until XLSCLOSE, which writes the whole workbook in one go (Office Open XML, so a name given
 // as ".XLS" is saved as ".XLSX"). Sheets and columns count from 1, as the callers do.
 class XLS_GENERATOR {
+  class Key {
+    friend class XLS_GENERATOR;
+    Key() = default;
+  };
+
  public:
   // A new workbook with one sheet named `sheetname` ("HOJA 1" when none is given, "Hoja 1" when it
   // is blank), to be saved as `filename` in `folder` (empty: the current folder). "#$%&!" in the
@@ -95,12 +100,36 @@ class XLS_GENERATOR {
 
   const std::vector<std::string>& warnings() const { return m_warnings; }
 
+  // Made by NEW only (only it can make a Key): `filename` and `sheetname` are already cleaned.
+  XLS_GENERATOR(const Key&, const XlsCaller* obj, std::filesystem::path folder, std::string filename,
+                std::string sheetname);
+
   // The styles of the house, in the order the formats are made.
   enum class Style {
-    Title1, Title2, Title3, Title4,
-    SubTitle1, SubTitle2, SubTitle3, SubTitle4,
-    Border1, Border2, Border3, Border4,
-    Data1, Data2, Data3, Data4, Data5, Data6, Data7, Data8, Data9, Data10, Data11, Data12,
+    Title1,
+    Title2,
+    Title3,
+    Title4,
+    SubTitle1,
+    SubTitle2,
+    SubTitle3,
+    SubTitle4,
+    Border1,
+    Border2,
+    Border3,
+    Border4,
+    Data1,
+    Data2,
+    Data3,
+    Data4,
+    Data5,
+    Data6,
+    Data7,
+    Data8,
+    Data9,
+    Data10,
+    Data11,
+    Data12,
   };
 
  private:
@@ -119,7 +148,6 @@ class XLS_GENERATOR {
     std::optional<Picture> logo;
   };
 
-  XLS_GENERATOR(const XlsCaller* obj, std::filesystem::path folder, std::string filename, std::string sheetname);
   Sheet& current() { return m_sheets[static_cast<std::size_t>(m_active - 1)]; }
   bool valid_sheet(int index) const { return index >= 1 && index <= NUM_SHEETS(); }
   void WRITEHEADER(const XlsHeader& header, int columns, const XlsStamp& stamp);

@@ -17,10 +17,11 @@ namespace {
 using data::Value;
 
 // value, number format, font, size, bold, fill, left border, bottom border.
-std::string cell(const std::string& value, const std::string& format, const std::string& font, const std::string& size,
-                 bool bold, const std::string& fill, const std::string& left, const std::string& bottom) {
-  return value + "\t" + format + "\t" + font + "\t" + size + "\t" + (bold ? "True" : "False") + "\t" + fill + "\t" +
-         left + "\t" + bottom;
+std::string cell(const std::string& value, const std::string& format, const std::string& font,
+                 const std::string& size, bool bold, const std::string& fill, const std::string& left,
+                 const std::string& bottom) {
+  return value + "\t" + format + "\t" + font + "\t" + size + "\t" + (bold ? "True" : "False") + "\t" + fill +
+         "\t" + left + "\t" + bottom;
 }
 
 constexpr const char* kBox = "solid:FFCCCCFF";
@@ -54,7 +55,8 @@ TEST_F(XlsGeneratorTest, CellsTakeTheHouseStylesOfTheirKindRowAndBox) {
       // Row 1, column 1 is the tenth row of the first column.
       {"HOJA 1!A10", cell("1234.5", "#,##0.00", "Tahoma", "8", false, "", "None", "None")},
       {"HOJA 1!B11", cell("'Texto'", "General", "Tahoma", "8", true, kBox, "thin", "thin")},
-      {"HOJA 1!C12", cell("datetime.datetime(2026, 12, 14, 0, 0)", "dd/mm/yyyy", "Tahoma", "8", false, kBox, "thin", "thin")},
+      {"HOJA 1!C12", cell("datetime.datetime(2026, 12, 14, 0, 0)", "dd/mm/yyyy", "Tahoma", "8", false, kBox,
+                          "thin", "thin")},
       {"HOJA 1!A13", cell("'Total'", "General", "Tahoma", "8", true, kBox, "thin", "thin")},
       // No logo: no title block, only the timestamp row across the columns.
       {"HOJA 1!A8", cell("'" + kStamp + "'", "General", "Arial Black", "6", false, "", "None", "medium")},
@@ -82,10 +84,10 @@ TEST_F(XlsGeneratorTest, TheLogoBringsTheTitleBlockAndABadLogoOnlyLosesThePictur
         xls->XLSCLOSE({"TITULO", "Linea 1", "Linea 2", "", logo}, "", OpenAfterSave::No, 1, stamp);
     ASSERT_TRUE(name) << name.error().text;
     const auto cells = testing::read_xlsx(folder / *name);
-    EXPECT_EQ(cells.at("HOJA 1!A4"), cell("'" + std::string(14, ' ') + "TITULO'", "General", "Arial Black", "20", true,
-                                          "", "None", "None"));
-    EXPECT_EQ(cells.at("HOJA 1!A5"), cell("'" + std::string(32, ' ') + "Linea 1'", "General", "Arial Black", "10",
-                                          true, "", "None", "None"));
+    EXPECT_EQ(cells.at("HOJA 1!A4"), cell("'" + std::string(14, ' ') + "TITULO'", "General", "Arial Black",
+                                          "20", true, "", "None", "None"));
+    EXPECT_EQ(cells.at("HOJA 1!A5"), cell("'" + std::string(32, ' ') + "Linea 1'", "General", "Arial Black",
+                                          "10", true, "", "None", "None"));
     EXPECT_EQ(cells.at("book!media"), std::string(logo) == "logo.jpg" ? "1" : "0");
     EXPECT_EQ(xls->warnings().size(), std::string(logo) == "logo.jpg" ? 0u : 1u);
   }

@@ -2,8 +2,8 @@
 
 #include <array>
 #include <cstdio>
-#include <fstream>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 
@@ -47,8 +47,9 @@ inline std::map<std::string, std::string> read_xlsx(const std::filesystem::path&
 
 // A 2 × 2 pixel, 24-bit BMP.
 inline void write_bmp(const std::filesystem::path& file) {
-  std::array<unsigned char, 70> bmp{'B', 'M', 70, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0, 40, 0, 0, 0, 2, 0, 0, 0, 2, 0, 0,
-                                    0, 1, 0, 24, 0, 0, 0, 0, 0, 16, 0, 0, 0, 0x13, 0x0B, 0, 0, 0x13, 0x0B, 0, 0};
+  std::array<unsigned char, 70> bmp{'B', 'M', 70, 0, 0, 0, 0,    0,    0, 0, 54,   0,    0,  0, 40, 0,
+                                    0,   0,   2,  0, 0, 0, 2,    0,    0, 0, 1,    0,    24, 0, 0,  0,
+                                    0,   0,   16, 0, 0, 0, 0x13, 0x0B, 0, 0, 0x13, 0x0B, 0,  0};
   for (std::size_t i = 54; i < bmp.size(); ++i) bmp[i] = 0x80;
   std::filesystem::create_directories(file.parent_path());
   std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bmp.data()), bmp.size());

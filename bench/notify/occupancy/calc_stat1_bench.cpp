@@ -7,15 +7,15 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <iostream>
 #include <filesystem>
+#include <iostream>
 #include <string>
 
 #include "data/message_box_sink.h"
 #include "data/schema_catalogue.h"
 #include "data/site_builder.h"
-#include "data/wtable_retry.h"
 #include "data/use_table.h"
+#include "data/wtable_retry.h"
 #include "data/xbase/cdx_table_builder.h"
 #include "data/xbase/cdx_table_index.h"
 #include "data/xbase/dbf_table.h"

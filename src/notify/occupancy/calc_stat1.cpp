@@ -112,7 +112,8 @@ PlaceholderList CALC_STAT1(OccupancyFigures& figures, const data::Date& today) {
     const data::Date d = today + (n - 1);
     add_day(list, two_digits(n), d, figures.day(d), figures.CTRL_TIPO2());
   }
-  for (int m = 1; m <= 3; ++m) add_month(list, m, first_of_month(today.year(), today.month() + m - 1), figures);
+  for (int m = 1; m <= 3; ++m)
+    add_month(list, m, first_of_month(today.year(), today.month() + m - 1), figures);
   return list;
 }
 

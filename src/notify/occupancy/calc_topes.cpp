@@ -51,8 +51,9 @@ CapacityAlert CALC_TOPES(const CapacityTables& tables, std::string_view negocio,
       }
       dates += data::DTOC(stat.get("FECHA").date()) + "<br>";
       const std::string name =
-          tipo_tope == 0 ? class_name
-                         : description(tables.TIPO_ROM, business + data::PADR(stat.get("TIPO_ROM").text(), kClaseWidth));
+          tipo_tope == 0
+              ? class_name
+              : description(tables.TIPO_ROM, business + data::PADR(stat.get("TIPO_ROM").text(), kClaseWidth));
       names += data::RTRIM(data::LEFT(name, 35)) + "<br>";
       d1 += data::format_picture(stat.get("P_OCUP").number(), "9999.99") + "<br>";
       d2 += data::format_picture(stat.get("RESERVADO").number(), "9999") + "<br>";

@@ -29,7 +29,8 @@ bool of_business(const data::WDBTable& mail_t, const std::string& negocio) {
 std::vector<reports::IncomeDay> income_days(OccupancyFigures& figures, const data::Date& today) {
   const data::Date yesterday = today - 1;
   std::vector<reports::IncomeDay> days;
-  for (data::Date d = data::Date::from_ymd(yesterday.year(), yesterday.month(), 1); d <= yesterday; d = d + 1) {
+  for (data::Date d = data::Date::from_ymd(yesterday.year(), yesterday.month(), 1); d <= yesterday;
+       d = d + 1) {
     const DayFigures& day = figures.day(d);
     days.push_back({d, day.TOTAL - day.BLOQUEADO, day.sale.rooms, day.sale.revenue});
   }
@@ -63,7 +64,8 @@ class Run {
     for (; of_business(*m_mail_t, m_negocio); m_mail_t->Skip()) {
       if (m_mail_t->get("GEN_TOPE1").number() == 1) m_alert_recipient = true;
       start_day(*m_mail_t, starts, m_run.today);
-      if (row_is_due(*m_mail_t, m_run.today, m_run.now) && m_run.outbox.VALID_EMAIL(m_mail_t->get("DESTINO").text())) {
+      if (row_is_due(*m_mail_t, m_run.today, m_run.now) &&
+          m_run.outbox.VALID_EMAIL(m_mail_t->get("DESTINO").text())) {
         due = true;
         break;
       }
@@ -86,8 +88,9 @@ class Run {
       if (!row_is_due(*m_mail_t, m_run.today, m_run.now)) continue;
       const std::string to = m_mail_t->get("DESTINO").text();
       if (!m_run.outbox.VALID_EMAIL(to)) continue;
-      const std::string class_name =
-          m_run.CLAS_ROM.Seek(data::Value(m_negocio + m_clase_hot)) ? m_run.CLAS_ROM.get("DESCRIP").text() : "";
+      const std::string class_name = m_run.CLAS_ROM.Seek(data::Value(m_negocio + m_clase_hot))
+                                         ? m_run.CLAS_ROM.get("DESCRIP").text()
+                                         : "";
       TemplateMail mail;
       mail.negocio = m_negocio;
       mail.hotel = m_hotel_name;
@@ -120,8 +123,8 @@ class Run {
     std::filesystem::create_directories(m_run.temp_folder, made);
     std::vector<std::string> warnings;
     const data::Result<std::string> file = reports::write_income_report(
-        m_run.temp_folder, {data::ALLTRIM(m_hotel_name), data::ALLTRIM(class_name), m_logo}, days, m_run.stamp,
-        &warnings);
+        m_run.temp_folder, {data::ALLTRIM(m_hotel_name), data::ALLTRIM(class_name), m_logo}, days,
+        m_run.stamp, &warnings);
     for (const std::string& warning : warnings) status("Aviso: " + warning);
     if (!file) {
       status("Error: " + file.error().text);
@@ -150,8 +153,9 @@ class Run {
   }
 
   void send_alerts() {
-    const CapacityAlert alert = CALC_TOPES({m_run.STAT_TIP, m_run.F_HOTEL, m_run.F_HOTEL4, m_run.CLAS_ROM, m_run.TIPO_ROM},
-                                           m_negocio, m_hotel_name, m_clase_hot);
+    const CapacityAlert alert =
+        CALC_TOPES({m_run.STAT_TIP, m_run.F_HOTEL, m_run.F_HOTEL4, m_run.CLAS_ROM, m_run.TIPO_ROM}, m_negocio,
+                   m_hotel_name, m_clase_hot);
     if (!alert.reported) return;
     m_mail_t->Seek(data::Value(m_negocio));
     for (; of_business(*m_mail_t, m_negocio); m_mail_t->Skip()) {

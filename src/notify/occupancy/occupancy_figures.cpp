@@ -29,7 +29,8 @@ RoomSales CALC_RES_MONTO(std::string_view negocio, const data::Date& first, cons
     if (night < first || night > last) break;
     if (!belongs_to(DET_RES9, "CLASE", clase)) continue;
     const std::string room = business + data::PADR(DET_RES9.get("COD_RES").text(), 15) +
-                             data::PADR(DET_RES9.get("COD_HAB").text(), 6) + data::PADR(DET_RES9.get("CODIGO").text(), 4);
+                             data::PADR(DET_RES9.get("COD_HAB").text(), 6) +
+                             data::PADR(DET_RES9.get("CODIGO").text(), 4);
     // A night row whose reservation room is gone counts nothing: there is no status to trust.
     if (!DET_RES2.Seek(data::Value(room))) continue;
     if (reads) ++reads->count;
@@ -73,7 +74,8 @@ const DayFigures& OccupancyFigures::day(const data::Date& date) {
   const auto known = m_days.find(date.julian());
   if (known != m_days.end()) return known->second;
   DayFigures figures;
-  figures.sale = CALC_RES_MONTO(m_negocio, date, date, m_clase, *m_f_hotel, *m_det_res2, *m_det_res9, &m_reads);
+  figures.sale =
+      CALC_RES_MONTO(m_negocio, date, date, m_clase, *m_f_hotel, *m_det_res2, *m_det_res9, &m_reads);
   if (m_stat_tip.Seek(data::Value(m_negocio + m_clase + std::string(kClaseWidth, ' ') + data::DTOS(date)))) {
     ++m_reads.count;
     const data::WDBTable& row = m_stat_tip;

@@ -66,8 +66,8 @@ class OccupancyFigures {
 
  private:
   data::WDBTable& m_stat_tip;
-  std::string m_negocio;   // Padded to the key width.
-  std::string m_clase;     // Padded to the key width.
+  std::string m_negocio;  // Padded to the key width.
+  std::string m_clase;    // Padded to the key width.
   std::unique_ptr<data::WDBTable> m_f_hotel, m_det_res2, m_det_res9;
   int m_ctrl_tipo2 = 0;
   data::Date m_cierre_dia;

@@ -58,7 +58,8 @@ bool is_due(std::string_view list, std::int64_t last_time, std::int64_t now) {
 }
 
 std::string_view send_times_field(int weekday) {
-  constexpr std::string_view kFields[] = {"D_HORA", "L_HORA", "K_HORA", "M_HORA", "J_HORA", "V_HORA", "S_HORA"};
+  constexpr std::string_view kFields[] = {"D_HORA", "L_HORA", "K_HORA", "M_HORA",
+                                          "J_HORA", "V_HORA", "S_HORA"};
   if (weekday < 1 || weekday > 7) return {};
   return kFields[weekday - 1];
 }

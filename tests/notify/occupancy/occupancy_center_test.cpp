@@ -38,8 +38,8 @@ const test_support::MailServers& servers() {
 
 const ui::platform::ResourceScript& center_resources() {
   static const ui::platform::ResourceScript script = [] {
-    auto loaded =
-        ui::platform::ResourceScript::load(std::filesystem::path(QV_SOURCE_DIR) / "resources" / "mailserver.rc");
+    auto loaded = ui::platform::ResourceScript::load(std::filesystem::path(QV_SOURCE_DIR) / "resources" /
+                                                     "mailserver.rc");
     if (!loaded) std::abort();
     return std::move(*loaded);
   }();
@@ -62,52 +62,91 @@ class OccupancyCenterTest : public ::testing::Test {
       std::filesystem::copy_file(entry.path(), site.folder / "HTML" / entry.path().filename());
     }
     std::filesystem::copy_file(templates / "COMPRA1.GIF", site.folder / "HTML" / "NOTIFICA.JPG");
-    std::ofstream(site.folder / "HTML" / "NOTIFICA.HTM") << "<html><body>XTITULO1 XTEXTO1 XTITULO2 XTEXTO2</body></html>";
+    std::ofstream(site.folder / "HTML" / "NOTIFICA.HTM")
+        << "<html><body>XTITULO1 XTEXTO1 XTITULO2 XTEXTO2</body></html>";
 
     // The sandbox delivers by the part before "@"; the domain has a dot, as every real address does.
     manager = transport_test::fresh_user() + "@hotel.test";
     desk = transport_test::fresh_user() + "@hotel.test";
-    site.add("DEFMAIL", {{"NEGOCIO", Value("HOTEL1")}, {"NEGOCIO_H", Value("HOTEL1")}, {"CLASE_HOT", Value("STD")},
-                         {"HOST", Value(servers().host())}, {"USERADDR", Value("notifica@localhost")},
-                         {"USERNAME", Value("Notificaciones")}, {"MAX_WAIT2", Value(60)}, {"NOTIFICA2", Value(1)}});
-    site.add("NEGOCIOS", {{"CODIGO", Value("HOTEL1")}, {"DESCRIP", Value("Hotel Demostración")},
-                          {"LOGO", Value("LOGO.JPG")}});
+    site.add("DEFMAIL", {{"NEGOCIO", Value("HOTEL1")},
+                         {"NEGOCIO_H", Value("HOTEL1")},
+                         {"CLASE_HOT", Value("STD")},
+                         {"HOST", Value(servers().host())},
+                         {"USERADDR", Value("notifica@localhost")},
+                         {"USERNAME", Value("Notificaciones")},
+                         {"MAX_WAIT2", Value(60)},
+                         {"NOTIFICA2", Value(1)}});
+    site.add(
+        "NEGOCIOS",
+        {{"CODIGO", Value("HOTEL1")}, {"DESCRIP", Value("Hotel Demostración")}, {"LOGO", Value("LOGO.JPG")}});
     reports::testing::write_bmp(site.folder / "BMP" / "LOGO.BMP");
-    site.add("CLAS_ROM", {{"NEGOCIO", Value("HOTEL1")}, {"CODIGO", Value("STD")}, {"DESCRIP", Value("Estándar")}});
+    site.add("CLAS_ROM",
+             {{"NEGOCIO", Value("HOTEL1")}, {"CODIGO", Value("STD")}, {"DESCRIP", Value("Estándar")}});
     site.add("F_HOTEL", {{"NEGOCIO", Value("HOTEL1")}, {"CIERRE_DIA", day(2026, 12, 14)}});
     site.add("F_HOTEL4", {{"NEGOCIO", Value("HOTEL1")}, {"TIPO_TOPE", Value(0)}});
     // Two days of December sold so far, and today's class total.
     for (int d : {1, 2}) {
-      site.add("STAT_TIP", {{"NEGOCIO", Value("HOTEL1")}, {"XCLASE", Value("STD")}, {"FECHA", day(2026, 12, d)},
-                            {"TOTAL", Value(20)}, {"BLOQUEADO", Value(d - 1)}});
+      site.add("STAT_TIP", {{"NEGOCIO", Value("HOTEL1")},
+                            {"XCLASE", Value("STD")},
+                            {"FECHA", day(2026, 12, d)},
+                            {"TOTAL", Value(20)},
+                            {"BLOQUEADO", Value(d - 1)}});
     }
-    site.add("STAT_TIP", {{"NEGOCIO", Value("HOTEL1")}, {"XCLASE", Value("STD")}, {"FECHA", day(2026, 12, 14)},
-                          {"TOTAL", Value(20)}, {"RESERVADO", Value(12)}, {"LIBRE", Value(8)},
-                          {"P_OCUP", Value(60)}, {"P_LIBRE", Value(40)}});
+    site.add("STAT_TIP", {{"NEGOCIO", Value("HOTEL1")},
+                          {"XCLASE", Value("STD")},
+                          {"FECHA", day(2026, 12, 14)},
+                          {"TOTAL", Value(20)},
+                          {"RESERVADO", Value(12)},
+                          {"LIBRE", Value(8)},
+                          {"P_OCUP", Value(60)},
+                          {"P_LIBRE", Value(40)}});
     // A capacity row of the class that reached its limit.
-    site.add("STAT_TIP", {{"NEGOCIO", Value("HOTEL1")}, {"XCLASE", Value("STD")}, {"TIPO_ROM", Value("DBL")},
-                          {"FECHA", day(2026, 12, 24)}, {"ALTERA_TOP", Value(1)}, {"LIM_TOPE", Value(10)},
-                          {"P_OCUP", Value(100)}, {"RESERVADO", Value(10)}, {"DISPON", Value(10)}});
-    site.add("DET_RES2", {{"NEGOCIO", Value("HOTEL1")}, {"COD_RES", Value("R1")}, {"COD_HAB", Value("101")},
-                          {"CODIGO", Value("1")}, {"ESTADO", Value(1)}, {"F_FINAL", day(2026, 12, 3)}});
+    site.add("STAT_TIP", {{"NEGOCIO", Value("HOTEL1")},
+                          {"XCLASE", Value("STD")},
+                          {"TIPO_ROM", Value("DBL")},
+                          {"FECHA", day(2026, 12, 24)},
+                          {"ALTERA_TOP", Value(1)},
+                          {"LIM_TOPE", Value(10)},
+                          {"P_OCUP", Value(100)},
+                          {"RESERVADO", Value(10)},
+                          {"DISPON", Value(10)}});
+    site.add("DET_RES2", {{"NEGOCIO", Value("HOTEL1")},
+                          {"COD_RES", Value("R1")},
+                          {"COD_HAB", Value("101")},
+                          {"CODIGO", Value("1")},
+                          {"ESTADO", Value(1)},
+                          {"F_FINAL", day(2026, 12, 3)}});
     for (int d : {1, 2}) {
-      site.add("DET_RES9", {{"NEGOCIO", Value("HOTEL1")}, {"FECHA", day(2026, 12, d)}, {"CLASE", Value("STD")},
-                            {"COD_RES", Value("R1")}, {"COD_HAB", Value("101")}, {"CODIGO", Value("1")},
+      site.add("DET_RES9", {{"NEGOCIO", Value("HOTEL1")},
+                            {"FECHA", day(2026, 12, d)},
+                            {"CLASE", Value("STD")},
+                            {"COD_RES", Value("R1")},
+                            {"COD_HAB", Value("101")},
+                            {"CODIGO", Value("1")},
                             {"H_ADULT_R", Value(100.0 * d)}});
     }
-    site.add("MAIL_T", {{"NEGOCIO", Value("HOTEL1")}, {"DESTINO", Value(manager)}, {"NOMBRE", Value("Gerencia")},
-                        {"L_HORA", Value("07, 13:30, 18:00:00")}, {"LAST_DAY", Value(6)}, {"LAST_TIME", Value(64000)},
-                        {"INFORME1", Value(1)}, {"GEN_TOPE1", Value(1)}});
-    site.add("MAIL_T", {{"NEGOCIO", Value("HOTEL1")}, {"DESTINO", Value(desk)}, {"NOMBRE", Value("Recepción")},
-                        {"L_HORA", Value("08")}, {"LAST_DAY", Value(2)}, {"GEN_TOPE1", Value(1)}});
+    site.add("MAIL_T", {{"NEGOCIO", Value("HOTEL1")},
+                        {"DESTINO", Value(manager)},
+                        {"NOMBRE", Value("Gerencia")},
+                        {"L_HORA", Value("07, 13:30, 18:00:00")},
+                        {"LAST_DAY", Value(6)},
+                        {"LAST_TIME", Value(64000)},
+                        {"INFORME1", Value(1)},
+                        {"GEN_TOPE1", Value(1)}});
+    site.add("MAIL_T", {{"NEGOCIO", Value("HOTEL1")},
+                        {"DESTINO", Value(desk)},
+                        {"NOMBRE", Value("Recepción")},
+                        {"L_HORA", Value("08")},
+                        {"LAST_DAY", Value(2)},
+                        {"GEN_TOPE1", Value(1)}});
 
     ws.add_resources(center_resources());
     ws.set_error_handler([this](const data::RuntimeError& error, const ui::platform::Message&) {
       errors.push_back(error.detail());
     });
     ws.REGISTERCLASS("Frame");
-    frame = ws.CREATEWINDOW("Frame", "MailServer Quarvelt", ui::platform::WS_OVERLAPPED | ui::platform::WS_VISIBLE, 0, 0,
-                            800, 600, 0, 0);
+    frame = ws.CREATEWINDOW("Frame", "MailServer Quarvelt",
+                            ui::platform::WS_OVERLAPPED | ui::platform::WS_VISIBLE, 0, 0, 800, 600, 0, 0);
     host = std::make_unique<ui::DialogHost>(ws, frame, 0);
     settings.XAPPHANDLE = frame;
   }
@@ -160,8 +199,8 @@ class OccupancyCenterTest : public ::testing::Test {
   std::unique_ptr<ui::DialogHost> host;
   transport::MailAccount account;
   std::vector<std::string> status_lines;
-  CenterServices services{site.session, account, {}, {},
-                          [this](std::string_view line) { status_lines.emplace_back(line); }};
+  CenterServices services{
+      site.session, account, {}, {}, [this](std::string_view line) { status_lines.emplace_back(line); }};
   std::string manager, desk;
   MAILSERVER* center = nullptr;
   std::vector<std::string> errors;
@@ -170,8 +209,9 @@ class OccupancyCenterTest : public ::testing::Test {
 TEST_F(OccupancyCenterTest, AMondayMorningCycleMailsTheForecastTheSpreadsheetAndTheCapacityAlert) {
   center = &MAILSERVER::NEW(*host, "MAILSERVER", services);
   ASSERT_TRUE(errors.empty()) << errors.front();
-  EXPECT_NE(std::find(status_lines.begin(), status_lines.end(), "Status: Calculando Estadísticas de Ocupación..."),
-            status_lines.end());
+  EXPECT_NE(
+      std::find(status_lines.begin(), status_lines.end(), "Status: Calculando Estadísticas de Ocupación..."),
+      status_lines.end());
 
   // The manager: the forecast, the spreadsheet and the capacity alert.
   std::map<std::string, std::map<std::string, std::string>> by_subject;
@@ -185,13 +225,14 @@ TEST_F(OccupancyCenterTest, AMondayMorningCycleMailsTheForecastTheSpreadsheetAnd
   ASSERT_TRUE(by_subject.count("QUARVELT Software ENVIO AUTOMATICO DE ARCHIVO"));
   // The forecast as the manager reads it: today's line and the month lines, in the forecast template.
   const std::string& html = by_subject["Pronóstico Ocupación"]["mail!html"];
-  for (const char* text : {"14/12/26_LUNES", "   60.00%", "13/01/27_MIERCOLES", "DICIEMBRE 2026", "FEBRERO 2027",
-                           "Hotel Demostración", "Estándar", "Gerencia"}) {
+  for (const char* text : {"14/12/26_LUNES", "   60.00%", "13/01/27_MIERCOLES", "DICIEMBRE 2026",
+                           "FEBRERO 2027", "Hotel Demostración", "Estándar", "Gerencia"}) {
     EXPECT_NE(html.find(text), std::string::npos) << text;
   }
   EXPECT_EQ(html.find("XOCUPA"), std::string::npos);
   EXPECT_NE(by_subject["Alerta de Tope de Ocupación"]["mail!html"].find("24/12/26"), std::string::npos);
-  const std::map<std::string, std::string>& report = by_subject["QUARVELT Software ENVIO AUTOMATICO DE ARCHIVO"];
+  const std::map<std::string, std::string>& report =
+      by_subject["QUARVELT Software ENVIO AUTOMATICO DE ARCHIVO"];
   EXPECT_EQ(report.at("mail!attachment"), "INFORME DIARIO OCUPACION E INGRESOS.XLSX");
   // The spreadsheet: one row per day from the 1st to yesterday, then the totals.
   struct Case {
@@ -203,13 +244,13 @@ TEST_F(OccupancyCenterTest, AMondayMorningCycleMailsTheForecastTheSpreadsheetAnd
       {"OCUPACION!A10", "'Fecha'\tGeneral\tTahoma\t8\tTrue\tsolid:FFCCCCFF\tthin\tthin"},
       {"OCUPACION!A11", "datetime.datetime(2026, 12, 1, 0, 0)\tdd/mm/yyyy\tTahoma\t8\tFalse\t\tNone\tNone"},
       {"OCUPACION!B11", "'MARTES'"},
-      {"OCUPACION!C11", "20\t#,##0.00\tTahoma\t8\tFalse"},     // Rooms available.
-      {"OCUPACION!D11", "1\t#,##0.00"},                         // Rooms sold.
-      {"OCUPACION!E11", "5\t#,##0.00"},                         // Occupancy %.
-      {"OCUPACION!F11", "100\t#,##0.00"},                       // Room revenue.
-      {"OCUPACION!G11", "100\t#,##0.00"},                       // Average daily rate.
-      {"OCUPACION!H11", "5\t#,##0.00"},                         // Revenue per available room.
-      {"OCUPACION!C12", "19\t"},                                // One room blocked on the 2nd.
+      {"OCUPACION!C11", "20\t#,##0.00\tTahoma\t8\tFalse"},  // Rooms available.
+      {"OCUPACION!D11", "1\t#,##0.00"},                     // Rooms sold.
+      {"OCUPACION!E11", "5\t#,##0.00"},                     // Occupancy %.
+      {"OCUPACION!F11", "100\t#,##0.00"},                   // Room revenue.
+      {"OCUPACION!G11", "100\t#,##0.00"},                   // Average daily rate.
+      {"OCUPACION!H11", "5\t#,##0.00"},                     // Revenue per available room.
+      {"OCUPACION!C12", "19\t"},                            // One room blocked on the 2nd.
       {"OCUPACION!F12", "200\t"},
       {"OCUPACION!A23", "datetime.datetime(2026, 12, 13, 0, 0)"},
       {"OCUPACION!A24", "'TOTAL'\tGeneral\tTahoma\t8\tTrue\tsolid:FFCCCCFF\tthin\tthin"},
@@ -237,6 +278,16 @@ TEST_F(OccupancyCenterTest, AMondayMorningCycleMailsTheForecastTheSpreadsheetAnd
     EXPECT_FALSE(entry.path().filename().string().starts_with("INFORME")) << entry.path();
   }
   EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(OccupancyCenterTest, AForecastTemplateMissingFromTheSiteIsNamedInTheStatusAndTheMailStillGoes) {
+  std::filesystem::remove(site.folder / "HTML" / "STAT_HOT.HTM");
+  center = &MAILSERVER::NEW(*host, "MAILSERVER", services);
+  ASSERT_TRUE(errors.empty()) << errors.front();
+  EXPECT_TRUE(std::any_of(status_lines.begin(), status_lines.end(), [](const std::string& line) {
+    return line.starts_with("Status: Error: ") && line.find("STAT_HOT.HTM") != std::string::npos;
+  }));
+  EXPECT_EQ(mailbox(manager).size(), 3u);
 }
 
 TEST_F(OccupancyCenterTest, TheFirstCycleAfterMidnightOnlyResetsTheClockAndTheNextStartsTheRowsDay) {

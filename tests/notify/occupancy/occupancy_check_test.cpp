@@ -40,19 +40,29 @@ class RecordingOutbox final : public OccupancyOutbox {
 class OccupancyCheckTest : public ::testing::Test {
  protected:
   OccupancyCheckTest() {
-    site.add("DEFMAIL", {{"NEGOCIO", Value("HOTEL1")}, {"NEGOCIO_H", Value("HOTEL1")}, {"CLASE_HOT", Value("STD")}});
+    site.add("DEFMAIL",
+             {{"NEGOCIO", Value("HOTEL1")}, {"NEGOCIO_H", Value("HOTEL1")}, {"CLASE_HOT", Value("STD")}});
     site.add("NEGOCIOS", {{"CODIGO", Value("HOTEL1")}, {"DESCRIP", Value("Hotel Uno")}});
-    site.add("CLAS_ROM", {{"NEGOCIO", Value("HOTEL1")}, {"CODIGO", Value("STD")}, {"DESCRIP", Value("Estándar")}});
-    site.add("F_HOTEL", {{"NEGOCIO", Value("HOTEL1")}, {"CTRL_TIPO2", Value(0)}, {"CIERRE_DIA", day(2026, 12, 14)}});
+    site.add("CLAS_ROM",
+             {{"NEGOCIO", Value("HOTEL1")}, {"CODIGO", Value("STD")}, {"DESCRIP", Value("Estándar")}});
+    site.add("F_HOTEL",
+             {{"NEGOCIO", Value("HOTEL1")}, {"CTRL_TIPO2", Value(0)}, {"CIERRE_DIA", day(2026, 12, 14)}});
     site.add("F_HOTEL4", {{"NEGOCIO", Value("HOTEL1")}, {"TIPO_TOPE", Value(0)}});
-    site.add("STAT_TIP", {{"NEGOCIO", Value("HOTEL1")}, {"XCLASE", Value("STD")}, {"FECHA", day(2026, 12, 1)},
-                          {"TOTAL", Value(20)}, {"BLOQUEADO", Value(2)}});
+    site.add("STAT_TIP", {{"NEGOCIO", Value("HOTEL1")},
+                          {"XCLASE", Value("STD")},
+                          {"FECHA", day(2026, 12, 1)},
+                          {"TOTAL", Value(20)},
+                          {"BLOQUEADO", Value(2)}});
     open_tables();
   }
 
   void open_tables() {
-    for (auto [handle, name] : {std::pair{&defmail, "DEFMAIL"}, {&stat_tip, "STAT_TIP"}, {&negocios, "NEGOCIOS"},
-                                {&clas_rom, "CLAS_ROM"}, {&tipo_rom, "TIPO_ROM"}, {&f_hotel, "F_HOTEL"},
+    for (auto [handle, name] : {std::pair{&defmail, "DEFMAIL"},
+                                {&stat_tip, "STAT_TIP"},
+                                {&negocios, "NEGOCIOS"},
+                                {&clas_rom, "CLAS_ROM"},
+                                {&tipo_rom, "TIPO_ROM"},
+                                {&f_hotel, "F_HOTEL"},
                                 {&f_hotel4, "F_HOTEL4"}}) {
       *handle = data::USE(site.session, {}, name, name == std::string("STAT_TIP") ? "STAT_TIP9" : name);
     }
@@ -60,8 +70,12 @@ class OccupancyCheckTest : public ::testing::Test {
   }
 
   std::uint32_t recipient(const char* address, const char* monday, int informe = 0, int tope = 0) {
-    return site.add("MAIL_T", {{"NEGOCIO", Value("HOTEL1")}, {"DESTINO", Value(address)}, {"NOMBRE", Value("Gerente")},
-                               {"L_HORA", Value(monday)}, {"LAST_DAY", Value(2)}, {"INFORME1", Value(informe)},
+    return site.add("MAIL_T", {{"NEGOCIO", Value("HOTEL1")},
+                               {"DESTINO", Value(address)},
+                               {"NOMBRE", Value("Gerente")},
+                               {"L_HORA", Value(monday)},
+                               {"LAST_DAY", Value(2)},
+                               {"INFORME1", Value(informe)},
                                {"GEN_TOPE1", Value(tope)}});
   }
 
@@ -72,8 +86,20 @@ class OccupancyCheckTest : public ::testing::Test {
   }
 
   OccupancyOutcome run(std::int64_t now) {
-    OccupancyRun r{site.session, *defmail, *stat_tip, *negocios, *clas_rom, *tipo_rom, *f_hotel, *f_hotel4,
-                   "HOTEL1", monday, now, temp, site.folder / "MAIL" / "MAIL_T.DAY", outbox,
+    OccupancyRun r{site.session,
+                   *defmail,
+                   *stat_tip,
+                   *negocios,
+                   *clas_rom,
+                   *tipo_rom,
+                   *f_hotel,
+                   *f_hotel4,
+                   "HOTEL1",
+                   monday,
+                   now,
+                   temp,
+                   site.folder / "MAIL" / "MAIL_T.DAY",
+                   outbox,
                    [this](const std::string& line) { status.push_back(line); },
                    reports::XlsStamp{site.folder.path(), monday, "07:00:30", "ADM", "host"}};
     return DO_CHECK(r);
@@ -151,7 +177,8 @@ TEST_F(OccupancyCheckTest, AnUnwritableTempFolderIsReportedAndNoMailNamesAMissin
   run(25230);
   EXPECT_EQ(outbox.templates.size(), 1u);
   EXPECT_TRUE(outbox.files.empty());
-  EXPECT_TRUE(std::any_of(status.begin(), status.end(), [](const std::string& s) { return s.starts_with("Error: "); }));
+  EXPECT_TRUE(std::any_of(status.begin(), status.end(),
+                          [](const std::string& s) { return s.starts_with("Error: "); }));
   EXPECT_EQ(last_time(a), 25230);
 }
 
@@ -175,16 +202,25 @@ TEST_F(OccupancyCheckTest, MissingClassAndHotelRowsGiveAnEmptyClassAndNoAllotmen
 class CapacityTest : public OccupancyCheckTest {
  protected:
   void capacity(int d, int lim, int notified = 0, const char* xclase = "STD") {
-    site.add("STAT_TIP", {{"NEGOCIO", Value("HOTEL1")}, {"XCLASE", Value(xclase)}, {"TIPO_ROM", Value("DBL")},
-                          {"FECHA", day(2026, 12, d)}, {"ALTERA_TOP", Value(1)}, {"NOTIF_TOPE", Value(notified)},
-                          {"LIM_TOPE", Value(lim)}, {"P_OCUP", Value(95.5)}, {"RESERVADO", Value(19)},
-                          {"DISPON", Value(20)}, {"BLOQUEADO", Value(1)}, {"LIBRE", Value(1)}});
+    site.add("STAT_TIP", {{"NEGOCIO", Value("HOTEL1")},
+                          {"XCLASE", Value(xclase)},
+                          {"TIPO_ROM", Value("DBL")},
+                          {"FECHA", day(2026, 12, d)},
+                          {"ALTERA_TOP", Value(1)},
+                          {"NOTIF_TOPE", Value(notified)},
+                          {"LIM_TOPE", Value(lim)},
+                          {"P_OCUP", Value(95.5)},
+                          {"RESERVADO", Value(19)},
+                          {"DISPON", Value(20)},
+                          {"BLOQUEADO", Value(1)},
+                          {"LIBRE", Value(1)}});
   }
   std::vector<int> notified() {
     auto stat = data::USE(site.session, {}, "STAT_TIP");
     std::vector<int> flags;
     for (stat->GoTop(); !stat->Eof(); stat->Skip()) {
-      if (stat->get("ALTERA_TOP").number() == 1) flags.push_back(static_cast<int>(stat->get("NOTIF_TOPE").number()));
+      if (stat->get("ALTERA_TOP").number() == 1)
+        flags.push_back(static_cast<int>(stat->get("NOTIF_TOPE").number()));
     }
     return flags;
   }
@@ -199,7 +235,8 @@ TEST_F(CapacityTest, EachRowIsReportedOnceAndTheWalkGoesOnAfterMarkingMovesARow)
   capacity(13, 18);            // Before the business day.
   capacity(16, 18, 0, "SUI");  // Another class.
   stat_tip->GoTop();
-  const CapacityAlert alert = CALC_TOPES({*stat_tip, *f_hotel, *f_hotel4, *clas_rom, *tipo_rom}, "HOTEL1", "Hotel Uno ", "STD");
+  const CapacityAlert alert =
+      CALC_TOPES({*stat_tip, *f_hotel, *f_hotel4, *clas_rom, *tipo_rom}, "HOTEL1", "Hotel Uno ", "STD");
   ASSERT_TRUE(alert.reported);
   ASSERT_EQ(alert.list.size(), 9u);
   EXPECT_EQ(alert.list[0].placeholder, "XFECHA1");
@@ -211,7 +248,8 @@ TEST_F(CapacityTest, EachRowIsReportedOnceAndTheWalkGoesOnAfterMarkingMovesARow)
   EXPECT_EQ(alert.list[8].value, "Estándar");
   EXPECT_EQ(notified(), (std::vector<int>{1, 0, 1, 1, 1, 0, 0}));
   // Reported once: the next look finds nothing new.
-  EXPECT_FALSE(CALC_TOPES({*stat_tip, *f_hotel, *f_hotel4, *clas_rom, *tipo_rom}, "HOTEL1", "", "STD").reported);
+  EXPECT_FALSE(
+      CALC_TOPES({*stat_tip, *f_hotel, *f_hotel4, *clas_rom, *tipo_rom}, "HOTEL1", "", "STD").reported);
 }
 
 TEST_F(CapacityTest, AlertsGoToTheAlertRecipientsEvenWhenNoForecastIsDue) {
@@ -232,17 +270,23 @@ TEST_F(CapacityTest, AlertsGoToTheAlertRecipientsEvenWhenNoForecastIsDue) {
 }
 
 TEST_F(CapacityTest, PerRoomTypeLimitsNameTheTypeAndOtherKindsSelectNothing) {
-  site.add("TIPO_ROM", {{"NEGOCIO", Value("HOTEL1")}, {"CODIGO", Value("DBL")},
+  site.add("TIPO_ROM", {{"NEGOCIO", Value("HOTEL1")},
+                        {"CODIGO", Value("DBL")},
                         {"DESCRIP", Value("Doble con vista al mar y balcón privado hacia la bahía")}});
-  site.add("STAT_TIP", {{"NEGOCIO", Value("HOTEL1")}, {"CLASE", Value("STD")}, {"XCLASE", Value("STD")},
-                        {"TIPO_ROM", Value("DBL")}, {"FECHA", day(2026, 12, 20)}, {"ALTERA_TOP", Value(1)},
+  site.add("STAT_TIP", {{"NEGOCIO", Value("HOTEL1")},
+                        {"CLASE", Value("STD")},
+                        {"XCLASE", Value("STD")},
+                        {"TIPO_ROM", Value("DBL")},
+                        {"FECHA", day(2026, 12, 20)},
+                        {"ALTERA_TOP", Value(1)},
                         {"LIM_TOPE", Value(5)}});
   for (const int kind : {2, 1}) {
     data::RecordLock lock{*f_hotel4};
     f_hotel4->GoTop();
     f_hotel4->put("TIPO_TOPE", Value(kind));
     lock.commit();
-    const CapacityAlert alert = CALC_TOPES({*stat_tip, *f_hotel, *f_hotel4, *clas_rom, *tipo_rom}, "HOTEL1", "", "STD");
+    const CapacityAlert alert =
+        CALC_TOPES({*stat_tip, *f_hotel, *f_hotel4, *clas_rom, *tipo_rom}, "HOTEL1", "", "STD");
     SCOPED_TRACE(kind);
     EXPECT_EQ(alert.reported, kind == 1);
     if (kind == 1) {

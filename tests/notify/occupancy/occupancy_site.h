@@ -21,7 +21,8 @@ using Field = std::pair<std::string_view, data::Value>;
 // An empty site built from the table catalogue, with a session on it, and a way to add rows.
 struct OccupancySite {
   OccupancySite() {
-    const data::SiteBuilder builder(data::testing::source_catalogue(), data::cdx_index_creator(session.page_cache()));
+    const data::SiteBuilder builder(data::testing::source_catalogue(),
+                                    data::cdx_index_creator(session.page_cache()));
     if (!builder.create_empty_site(folder.path())) std::abort();
   }
 
@@ -38,9 +39,12 @@ struct OccupancySite {
   test_support::TempFolder folder{"occupancy"};
   data::testing::ManualRetryClock retry_clock;
   data::testing::RecordingMessageBoxSink messages{&retry_clock};
-  data::TableSession session{data::TableSettings{folder.path(), "", 0, "", "MLS", "DBFCDX"}, messages, retry_clock};
+  data::TableSession session{data::TableSettings{folder.path(), "", 0, "", "MLS", "DBFCDX"}, messages,
+                             retry_clock};
 };
 
-inline data::Value day(int year, int month, int d) { return data::Value(data::Date::from_ymd(year, month, d)); }
+inline data::Value day(int year, int month, int d) {
+  return data::Value(data::Date::from_ymd(year, month, d));
+}
 
 }  // namespace notify::occupancy::testing

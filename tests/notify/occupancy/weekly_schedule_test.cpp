@@ -81,14 +81,18 @@ TEST(SendTimes, EachWeekdayHasItsField) {
 class StartDayTest : public ::testing::Test {
  protected:
   StartDayTest() {
-    site.add("MAIL_T", {{"NEGOCIO", Value("HOTEL1")}, {"DESTINO", Value("a@hotel.com")},
-                        {"L_HORA", Value("07")}, {"LAST_DAY", Value(2)}, {"LAST_TIME", Value(25230)}});
+    site.add("MAIL_T", {{"NEGOCIO", Value("HOTEL1")},
+                        {"DESTINO", Value("a@hotel.com")},
+                        {"L_HORA", Value("07")},
+                        {"LAST_DAY", Value(2)},
+                        {"LAST_TIME", Value(25230)}});
     mail_t = data::USE(site.session, {}, "MAIL_T", "MAIL_T");
     mail_t->GoTop();
   }
 
   std::pair<int, int> row() const {
-    return {static_cast<int>(mail_t->get("LAST_DAY").number()), static_cast<int>(mail_t->get("LAST_TIME").number())};
+    return {static_cast<int>(mail_t->get("LAST_DAY").number()),
+            static_cast<int>(mail_t->get("LAST_TIME").number())};
   }
 
   testing::OccupancySite site;
