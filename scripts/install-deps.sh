@@ -16,6 +16,8 @@ packages=(
   python3-dbf
   # the desktop back end (Qt 6 Widgets; its tests run on Qt's offscreen platform)
   qt6-base-dev
+  # spreadsheets (the report writer) and the independent reader its tests check them with
+  libxlsxwriter-dev python3-openpyxl
 )
 
 missing=()

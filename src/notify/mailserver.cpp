@@ -10,6 +10,7 @@
 #include "base/text.h"
 #include "data/use_table.h"
 #include "notify/do_mail.h"
+#include "notify/occupancy_step.h"
 #include "notify/outbox_transport.h"
 #include "startup/clock_globals.h"
 #include "startup/settings.h"
@@ -228,7 +229,9 @@ void MAILSERVER::CHECK_REQS() { step_started("CHECK_REQS"); }
 void MAILSERVER::DO_CHECK() {
   step_started("DO_CHECK");
   if (!schedule_clock_allows()) return;
-  // FIXME: evaluate the occupancy schedules of MAIL_T.
+  if (inDoCheck == 1) return;
+  const ReentryGuard checking{inDoCheck};
+  run_occupancy_kind(*this, m_services.session);
 }
 
 void MAILSERVER::CHECK_COMPRAS() { step_started("CHECK_COMPRAS"); }
