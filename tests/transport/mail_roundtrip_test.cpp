@@ -298,6 +298,43 @@ TEST(MailRoundTrip, RepliesInEveryEncodingReadTheSameOverEveryMailbox) {
   }
 }
 
+TEST(MailRoundTrip, AccentedSubjectsAndNamesReadBackWholeOverEveryMailbox) {
+  const std::string user = fresh_user();
+  const std::string sent_subjects[] = {
+      "Confirmación de reservación – Señora Núñez ¿pagó? ¡Sí! €",
+      "Pronóstico de Ocupación del mes de Diciembre para el Hotel Añil y sus habitaciones dobles "
+      "con vista al mar — ¿Está todo listo para la temporada alta? ¡Atención, gerencia!",
+  };
+  {
+    auto engine = sandbox_engine();
+    ASSERT_GE(connect_smtp(*engine, servers().port("SMTP_PLAIN_PORT")), 0);
+    engine->seeStringParam(0, kSenderDisplay, "Señora Núñez, Reservaciones del Hotel Añil <hotel@localhost>");
+    for (const std::string& subject : sent_subjects) {
+      ASSERT_GE(engine->seeSendHTML(0, "<" + address_of(user) + ">", "", "", subject, "<p>hola</p>", "", "", ""), 0);
+    }
+  }
+  // As other programs write them: adjacent padded base64 words, and raw Windows-1252 bytes.
+  deliver_raw(user, "From: =?UTF-8?B?w6k=?= =?UTF-8?B?w6k=?= <a@localhost>\r\n"
+                    "Subject: A =?UTF-8?B?w6k=?= =?UTF-8?B?w6k=?= Z\r\n\r\nx\r\n");
+  deliver_raw(user, "From: a@localhost\r\nSubject: \x93urgente\x94\r\n\r\nx\r\n");
+  const std::string expected[] = {
+      "From: \"Señora Núñez, Reservaciones del Hotel Añil\" <hotel@localhost>\n", "Subject: " + sent_subjects[0] + "\n",
+      "Subject: " + sent_subjects[1] + "\n", "From: \"éé\" <a@localhost>\nSubject: A éé Z\n", "Subject: “urgente”\n"};
+  for (const MailboxCase& mailbox : kMailboxes) {
+    SCOPED_TRACE(mailbox.what);
+    auto engine = sandbox_engine();
+    ASSERT_GE(mailbox.connect(*engine, servers().port(mailbox.port), user, servers().password()), 0);
+    ASSERT_EQ(engine->seeGetEmailCount(0), 4);
+    std::string texts;
+    for (int i = 1; i <= 4; ++i) {
+      std::string text;
+      ASSERT_GT(engine->seeGetEmailLines(0, i, 3, text, 5000), 0);
+      texts += text;
+    }
+    for (const std::string& piece : expected) EXPECT_NE(texts.find(piece), std::string::npos) << piece << "\n" << texts;
+  }
+}
+
 TEST(MailRoundTrip, DeletedMessagesAreGoneAfterClose) {
   for (const MailboxCase& mailbox : kMailboxes) {
     SCOPED_TRACE(mailbox.what);
