@@ -377,6 +377,30 @@ TEST(MailRoundTrip, MailboxFailuresAreCodesWithinTheTimeOut) {
   }
 }
 
+TEST(MailRoundTrip, Pop3ServerThatAdvertisesUtf8HandsOutTheRealMessages) {
+  auto engine = sandbox_engine();
+  engine->seeIntegerParam(0, kPop3Port, servers().port("POP3_UTF8_PORT"));
+  // The login is made by the session itself here: a refusal is still a refused login, and
+  // the password is in no error text.
+  EXPECT_EQ(engine->seePop3Connect(0, "127.0.0.1", "ana", "wrong-pass"), kLoginRefused);
+  std::string why;
+  engine->seeErrorText(0, kLoginRefused, why, 200);
+  EXPECT_EQ(why.find("wrong-pass"), std::string::npos) << why;
+
+  ASSERT_GE(engine->seePop3Connect(0, "127.0.0.1", "ana", servers().password()), 0);
+  ASSERT_EQ(engine->seeGetEmailCount(0), 2);
+  std::string text;
+  ASSERT_GT(engine->seeGetEmailLines(0, 2, 3, text, 5000), 0);
+  EXPECT_NE(text.find("From: \"Señora Núñez\" <nunez@localhost>\nSubject: Confirmación ¡Sí!\n"), std::string::npos)
+      << text;
+  EXPECT_NE(text.find("APROBADO mañana"), std::string::npos) << text;
+  EXPECT_EQ(text.find("Cannot display Unicode content"), std::string::npos) << text;
+  ASSERT_GT(engine->seeGetEmailLines(0, 1, 3, text, 5000), 0);
+  EXPECT_NE(text.find("STATUS 1"), std::string::npos) << text;
+  EXPECT_GE(engine->seeDeleteEmail(0, 1), 0);
+  EXPECT_GE(engine->seeClose(0), 0);
+}
+
 TEST(MailRoundTrip, MailboxThatHangsUpHalfWayGivesACode) {
   auto engine = sandbox_engine();
   engine->seeIntegerParam(0, kPop3Port, servers().port("POP3_DROP_PORT"));
