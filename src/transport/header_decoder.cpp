@@ -59,9 +59,12 @@ std::optional<EncodedWord> encoded_word_at(std::string_view text) {
   if (charset_end == std::string_view::npos || charset_end == 2 || charset_end + 2 >= text.size()) return std::nullopt;
   const char encoding = static_cast<char>(g_ascii_toupper(text[charset_end + 1]));
   if ((encoding != 'B' && encoding != 'Q') || text[charset_end + 2] != '?') return std::nullopt;
+  // The text holds no "?", so the word ends at the next one; every search stops at the next "?",
+  // which keeps a header full of "=?" from costing more than one pass.
   const size_t payload_begin = charset_end + 3;
-  const size_t payload_end = text.find("?=", payload_begin);
-  if (payload_end == std::string_view::npos) return std::nullopt;
+  const size_t payload_end = text.find('?', payload_begin);
+  if (payload_end == std::string_view::npos || payload_end + 1 >= text.size() || text[payload_end + 1] != '=')
+    return std::nullopt;
   std::string_view charset = text.substr(2, charset_end - 2);
   const std::string_view payload = text.substr(payload_begin, payload_end - payload_begin);
   for (const char c : charset) {

@@ -197,19 +197,62 @@ TEST(MailRoundTrip, SmtpConnectFailuresAreCodesWithinTheTimeOut) {
 
 TEST(MailRoundTrip, RefusedRecipientsAndMessagesAreCodesAndTheBatchGoesOn) {
   const std::string to = fresh_user();
+  const std::string copy = fresh_user();
   auto engine = sandbox_engine();
   ASSERT_GE(connect_smtp(*engine, servers().port("SMTP_PLAIN_PORT")), 0);
   EXPECT_EQ(engine->seeSendHTML(0, "<refuse-rcpt@localhost>", "", "", "s", "b", "", "", ""), kRecipientRefused);
   std::string text;
   engine->seeErrorText(0, kRecipientRefused, text, 200);
   EXPECT_NE(text.find("550"), std::string::npos) << text;
-  EXPECT_EQ(engine->seeSendHTML(0, "<" + address_of(to) + ">", "<busy-rcpt@localhost>", "", "s", "b", "", "", ""),
+  EXPECT_NE(text.find("refuse-rcpt@localhost"), std::string::npos) << text;
+  // A refused main recipient: the accepted copy recipient gets nothing either.
+  EXPECT_EQ(engine->seeSendHTML(0, "<refuse-rcpt@localhost>", "<" + address_of(copy) + ">", "", "s", "b", "", "", ""),
             kRecipientRefused);
+  EXPECT_EQ(engine->refused_recipients(), "");
   engine->seeStringParam(0, kExtraHeaderLine, "X-Refuse-Data: yes");
   EXPECT_EQ(engine->seeSendHTML(0, "<" + address_of(to) + ">", "", "", "s", "b", "", "", ""), kMessageRefused);
   engine->seeIntegerParam(0, kHeaderMode, 1);
   EXPECT_GE(engine->seeSendHTML(0, "<" + address_of(to) + ">", "", "", "after", "b", "", "", ""), 0);
+  EXPECT_EQ(engine->refused_recipients(), "");
   EXPECT_EQ(raw_messages(to).size(), 1u);
+  EXPECT_TRUE(raw_messages(copy).empty());
+}
+
+TEST(MailRoundTrip, RefusedCopyRecipientsLeaveTheMessageToTheOthers) {
+  struct Case {
+    const char* what;
+    std::string cc1;
+    std::string cc2;
+    const char* refused;
+    bool copy_gets_it;
+  };
+  const std::string copy = fresh_user();
+  const Case cases[] = {
+      {"second copy refused for good", address_of(copy), "refuse-rcpt-b@localhost", "refuse-rcpt-b@localhost 550", true},
+      {"first copy busy", "busy-rcpt@localhost", address_of(copy), "busy-rcpt@localhost 451", true},
+      {"both copies refused", "refuse-rcpt-a@localhost", "busy-rcpt@localhost",
+       "refuse-rcpt-a@localhost 550, busy-rcpt@localhost 451", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string to = fresh_user();
+    const size_t copies_before = raw_messages(copy).size();
+    auto engine = sandbox_engine();
+    ASSERT_GE(connect_smtp(*engine, servers().port("SMTP_PORT")), 0);
+    EXPECT_GE(engine->seeSendHTML(0, "<" + address_of(to) + ">", "<" + c.cc1 + ">", "<" + c.cc2 + ">", c.what,
+                                  "<p>hola</p>", "", "", ""),
+              0);
+    EXPECT_EQ(engine->refused_recipients(), c.refused);
+    const auto received = raw_messages(to);
+    ASSERT_EQ(received.size(), 1u);
+    // The message still names every copy recipient it was written for.
+    EXPECT_NE(received[0].find(c.cc2), std::string::npos);
+    EXPECT_EQ(raw_messages(copy).size(), copies_before + (c.copy_gets_it ? 1 : 0));
+    // The next message of the batch goes out over the same session.
+    EXPECT_GE(engine->seeSendHTML(0, "<" + address_of(to) + ">", "", "", "next", "b", "", "", ""), 0);
+    EXPECT_EQ(engine->refused_recipients(), "");
+    EXPECT_EQ(raw_messages(to).size(), 2u);
+  }
 }
 
 TEST(MailRoundTrip, TwentyMegabyteAttachmentTravels) {

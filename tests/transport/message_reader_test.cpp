@@ -221,8 +221,11 @@ TEST_F(MessageReader, HostileStructuresEndWithoutCrashing) {
               std::to_string(depth) + "\r\n\r\n";
   }
   nested += "--b199\r\nContent-Type: text/plain\r\n\r\ndeep\r\n";
+  std::string half_words;  // Headers full of beginnings of encoded words that never end.
+  for (int i = 0; i < 20000; ++i) half_words += "=?utf-8?B?w6k= \"=?x(";
   const std::vector<std::string> inputs = {
       nested,
+      "From: " + half_words + "\r\nTo: " + half_words + "\r\nSubject: " + half_words + "\r\n\r\nx\r\n",
       std::string(1000, '\n'),
       "Content-Type: text/plain; charset=\"\r\n\r\n\xff\xfe\xfd",
       "From: <<<@>>>\r\nTo: ,,,;;;\"\r\n\r\n",
