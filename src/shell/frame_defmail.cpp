@@ -5,6 +5,7 @@
 
 #include "base/text.h"
 #include "data/use_table.h"
+#include "startup/config_files.h"
 
 namespace shell {
 namespace {
@@ -62,6 +63,8 @@ void fill_mail_account(const startup::Settings& s, transport::MailAccount& accou
   account.XEMAIL_AP = s.XEMAIL_AP;
   account.XEMAIL_SMTP_PORT = port_number(s.XEMAIL_SMTP_PORT);
   account.XEMAIL_POP3_PORT = port_number(s.XEMAIL_POP3_PORT);
+  account.accept_self_signed = !s.mail_tls.verify_certificates;
+  account.ca_file = s.mail_tls.ca_file;
 }
 
 void LOAD_DEFMAIL(startup::Settings& settings, data::TableSession& session, transport::MailAccount& account) {
@@ -69,6 +72,7 @@ void LOAD_DEFMAIL(startup::Settings& settings, data::TableSession& session, tran
   defmail->GoTop();
   load_mail_settings(settings, *defmail);
   data::KILLTABLA(defmail.get());
+  settings.mail_tls = startup::read_mail_tls(settings.program_folder);
   fill_mail_account(settings, account);
 }
 
