@@ -160,12 +160,15 @@ void record_failure(const DispatchContext& c, int code) {
   c.host.set_field_text(kFieldLastCodeAt, now_text(c.clock));
 }
 
-void record_success(const DispatchContext& c) {
+// `refused` names the copy recipients the server refused; the others got the message, so the row
+// is sent all the same and the refusal is only recorded.
+void record_success(const DispatchContext& c, const std::string& refused) {
   data::WDBTable& msgs = c.E_MSGS2;
   data::RecordLock lock{msgs};
   msgs.put("ENVIADO", data::Value(1));
   msgs.put("F_ENVIO", data::Value(c.clock.today()));
   msgs.put("H_ENVIO", data::Value(c.clock.time_of_day()));
+  if (!refused.empty()) msgs.put("ERR_TEXT", data::Value("Refused: " + refused));
   lock.commit();
 }
 
@@ -230,7 +233,7 @@ void dispatch_outbox(const DispatchContext& c) {
       record_failure(c, result);
       break;
     }
-    record_success(c);
+    record_success(c, c.transport.refused_copies());
     ++sent;
     c.host.set_field_text(kFieldPending, data::format_picture(static_cast<double>(waiting - sent), "999,999,999"));
     c.host.repaint();

@@ -68,6 +68,9 @@ class OutboxTransport {
   virtual int send(const OutboxMessage& message) = 0;
   // DISCONNECTSEE: closes the connection and releases the engine.
   virtual void disconnect() = 0;
+  // After a successful send: the copy recipients the server refused, each with its reply code
+  // ("copia@hotel.com 550"); empty when every recipient took the message.
+  virtual std::string refused_copies() const { return {}; }
 };
 
 // The Center's state and handles the dispatch step works on; every member is the Center's.
@@ -87,11 +90,12 @@ struct DispatchContext {
 
 // The last step of DO_MAIL: counts the waiting rows, and when there are any connects once and
 // sends up to ten ready rows (ENVIADO 0, LISTO 1) in queue order, stopping at the first failure.
-// A sent row gets ENVIADO 1 with F_ENVIO/H_ENVIO; a failed one ERR_COUNT + 1 and ERR_TEXT, and
-// ENVIADO 2 at its fifth failure. Rows change only under their record lock, one locked update each,
-// so a process killed half-way leaves every row as it was or fully updated; the one row whose send
-// was accepted but not yet marked is sent again by the next pass. Writes the heartbeat on every
-// pass of the loop and the Center's fields, title and counters as it goes.
+// A sent row gets ENVIADO 1 with F_ENVIO/H_ENVIO (and, when the server took the main recipient but
+// refused copy recipients, ERR_TEXT "Refused: " followed by them); a failed one ERR_COUNT + 1 and
+// ERR_TEXT, and ENVIADO 2 at its fifth failure. Rows change only under their record lock, one
+// locked update each, so a process killed half-way leaves every row as it was or fully updated; the
+// one row whose send was accepted but not yet marked is sent again by the next pass. Writes the
+// heartbeat on every pass of the loop and the Center's fields, title and counters as it goes.
 //
 // Pumps messages (host.multitask) before each send, so timers may run inside. in_sending is 0
 // again on every return, a thrown RuntimeError included; the connection is closed then too.

@@ -23,6 +23,10 @@ int MailOperationsTransport::send(const OutboxMessage& m) {
 
 void MailOperationsTransport::disconnect() { transport::DISCONNECTSEE(m_mail); }
 
+std::string MailOperationsTransport::refused_copies() const {
+  return m_mail.engine.XSEE32LIB ? m_mail.engine.XSEE32LIB->refused_recipients() : std::string();
+}
+
 data::Date ProgramClock::today() const { return startup::XDATE(); }
 
 std::string ProgramClock::time_of_day() const { return startup::XTIME(); }

@@ -59,6 +59,8 @@ transport::MailAccount mail_account_from(const startup::Settings& settings) {
   if (settings.XEMAIL_POP3_PORT.is_number()) {
     account.XEMAIL_POP3_PORT = static_cast<int>(settings.XEMAIL_POP3_PORT.number());
   }
+  account.accept_self_signed = !settings.mail_tls.verify_certificates;
+  account.ca_file = settings.mail_tls.ca_file;
   return account;
 }
 

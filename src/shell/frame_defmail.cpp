@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "data/use_table.h"
+#include "startup/config_files.h"
 #include "startup/defmail_settings.h"
 
 namespace shell {
@@ -28,6 +29,8 @@ void fill_mail_account(const startup::Settings& s, transport::MailAccount& accou
   account.XEMAIL_AP = s.XEMAIL_AP;
   account.XEMAIL_SMTP_PORT = port_number(s.XEMAIL_SMTP_PORT);
   account.XEMAIL_POP3_PORT = port_number(s.XEMAIL_POP3_PORT);
+  account.accept_self_signed = !s.mail_tls.verify_certificates;
+  account.ca_file = s.mail_tls.ca_file;
 }
 
 void LOAD_DEFMAIL(startup::Settings& settings, data::TableSession& session, transport::MailAccount& account) {
@@ -35,6 +38,7 @@ void LOAD_DEFMAIL(startup::Settings& settings, data::TableSession& session, tran
   defmail->GoTop();
   startup::load_mail_settings(*defmail, settings, startup::DefmailFields::startup);
   data::KILLTABLA(defmail.get());
+  settings.mail_tls = startup::read_mail_tls(settings.program_folder);
   fill_mail_account(settings, account);
 }
 

@@ -9,6 +9,7 @@
 #include "shell/error_handler.h"
 #include "shell/main_resources.h"
 #include "shell/main_signal_watch.h"
+#include "startup/config_files.h"
 #include "ui/platform/clock.h"
 #include "ui/platform/headless/headless_backend.h"
 #include "ui/platform/window_system.h"
@@ -94,6 +95,10 @@ int MAIN(const std::filesystem::path& program_folder, startup::DisplayChoice dis
     });
   }
 #endif
+  for (const std::string& notice :
+       startup::mail_tls_notices(startup::settings().program_folder, startup::settings().mail_tls)) {
+    err << notice << std::endl;
+  }
   err << "MailServer Quarvelt: running on " << program_folder.string() << std::endl;
   run_guarded(*errors, [&application] { return static_cast<std::int64_t>(application.run()); });
   return startup::kExitOk;

@@ -106,6 +106,11 @@ GObjectPtr<GMimeObject> file_part(const std::filesystem::path& path, const std::
   auto content = wrap_bytes(bytes);
   g_mime_part_set_content(GMIME_PART(part.get()), content.get());
   g_mime_part_set_content_encoding(GMIME_PART(part.get()), GMIME_CONTENT_ENCODING_BASE64);
+  // Text files travel as they are; the label tells the reader how to show them. A text that is
+  // not UTF-8 comes from the suite's Windows programs.
+  if (g_mime_content_type_is_type(type.get(), "text", "*")) {
+    g_mime_object_set_content_type_parameter(part.get(), "charset", is_valid_utf8(bytes) ? "utf-8" : "windows-1252");
+  }
   const std::string name = as_utf8(path.filename().string());
   g_mime_part_set_filename(GMIME_PART(part.get()), name.c_str());
   g_mime_object_set_disposition(part.get(), inline_image ? GMIME_DISPOSITION_INLINE : GMIME_DISPOSITION_ATTACHMENT);

@@ -6,9 +6,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <fstream>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "../transport/transport_fixtures.h"
 #include "frame_test_support.h"
 
 extern char** environ;
@@ -123,6 +129,91 @@ TEST(MainBinary, MissingSettingsTableFailsTheStartUp) {
   const int status = program.wait();
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 1);
+}
+
+// Kills the program when a line it waits for never comes, so a failing test ends instead of hanging.
+class Watchdog {
+ public:
+  Watchdog(pid_t pid, std::chrono::seconds limit)
+      : m_thread([this, pid, limit] {
+          std::unique_lock lock(m_mutex);
+          if (!m_done.wait_for(lock, limit, [this] { return m_stopped; })) ::kill(pid, SIGKILL);
+        }) {}
+  ~Watchdog() {
+    {
+      std::lock_guard lock(m_mutex);
+      m_stopped = true;
+    }
+    m_done.notify_one();
+    m_thread.join();
+  }
+
+ private:
+  std::mutex m_mutex;
+  std::condition_variable m_done;
+  bool m_stopped = false;
+  std::thread m_thread;
+};
+
+size_t count_of(const std::string& text, const std::string& piece) {
+  size_t count = 0;
+  for (size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1)) ++count;
+  return count;
+}
+
+// The site's own settings file decides which certificates its mail servers may show. The demo
+// site's two outbox rows go to the sandbox through STARTTLS or implicit TLS.
+TEST(MainBinary, TheOutboxTrustsTheCertificatesOfTheProgramsSettingsFile) {
+  const auto& servers = transport_test::servers();
+  struct Case {
+    const char* what;
+    const char* host;
+    const char* port;
+    std::string ini;       // QUARVELT-MAILSERVER.INI; empty: none.
+    const char* awaited;   // The status line the first cycle ends with.
+    bool verification_off_is_logged;
+  };
+  const std::string trusted = "[Mail]\r\nCAFile=certs/sandbox.pem\r\nVerifyCertificates=1\r\n";
+  const Case cases[] = {
+      {"STARTTLS, the certificate trusted through CAFile", "127.0.0.1", "SMTP_PORT", trusted, "Enviados: 2", false},
+      {"implicit TLS, the certificate trusted through CAFile", "smtps://127.0.0.1", "SMTPS_PORT", trusted,
+       "Enviados: 2", false},
+      {"STARTTLS without CAFile", "127.0.0.1", "SMTP_PORT", "", "Ultimo Error Code registrado: -14", false},
+      {"implicit TLS without CAFile", "smtps://127.0.0.1", "SMTPS_PORT", "[Mail]\r\n",
+       "Ultimo Error Code registrado: -14", false},
+      {"implicit TLS, any certificate accepted", "smtps://127.0.0.1", "SMTPS_PORT",
+       "[Mail]\r\nVerifyCertificates=0\r\n", "Enviados: 2", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    test_support::TempFolder folder{"binary_tls"};
+    data::DemoMailSandbox sandbox;
+    sandbox.host = c.host;
+    sandbox.smtp_port = servers.port(c.port);
+    sandbox.password = servers.password();
+    make_demo_site(folder.path(), sandbox);
+    ASSERT_FALSE(testing::Test::HasFatalFailure());
+    std::filesystem::create_directories(folder / "certs");
+    std::filesystem::copy_file(servers.ca_file(), folder / "certs/sandbox.pem");
+    if (!c.ini.empty()) std::ofstream(folder / "QUARVELT-MAILSERVER.INI", std::ios::binary) << c.ini;
+    const size_t before = transport_test::raw_messages("recepcion").size();
+
+    RunningProgram program({"--dir", folder.path().string(), "--headless"}, (folder / "home").string());
+    ASSERT_TRUE(program.started());
+    {
+      const Watchdog watchdog(program.pid(), std::chrono::seconds(60));
+      EXPECT_TRUE(program.wait_for_line(c.awaited)) << program.output;
+    }
+    ::kill(program.pid(), SIGTERM);
+    program.wait();
+    EXPECT_EQ(count_of(program.output, "NOT verified"), c.verification_off_is_logged ? 1u : 0u) << program.output;
+    const size_t after = transport_test::raw_messages("recepcion").size();
+    if (std::string_view(c.awaited).starts_with("Enviados")) {
+      EXPECT_GT(after, before);
+    } else {
+      EXPECT_EQ(after, before);
+    }
+  }
 }
 
 }  // namespace
