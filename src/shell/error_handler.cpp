@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "data/stop_request.h"
 #include "shell/error_window.h"
 
 namespace shell {
@@ -78,7 +79,12 @@ ErrorSystem::ErrorSystem(ErrorSystemContext context)
 
 ErrorSystem::~ErrorSystem() { *m_installed = nullptr; }
 
-ErrorAnswer ErrorSystem::handle(const std::exception& error) { return DEFERROR(error_object(error), call_stack(1)); }
+ErrorAnswer ErrorSystem::handle(const std::exception& error) {
+  // A wait ended by the operator's stop is no error: nothing is recorded or mailed, and the message
+  // loop ends the program.
+  if (dynamic_cast<const data::StopRequested*>(&error) != nullptr) return kDefault;
+  return DEFERROR(error_object(error), call_stack(1));
+}
 
 ErrorAnswer ErrorSystem::DEFERROR(const ErrorObject& error, const std::vector<CallLevel>& stack) {
   if (error.gen_code == kGenZeroDivide) return kDefault;  // The quotient is 0.

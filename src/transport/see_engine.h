@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -55,6 +56,8 @@ class SeeEngine {
   // (the file that was missing, the server's reply).
   int seeErrorText(int channel, int code, std::string& buffer, int size) const;
   int seeIntegerParam(int channel, int parameter, int value);
+  // The check every later transfer asks about once a second; true ends the transfer at once.
+  void set_stop_check(std::function<bool()> should_stop) { m_settings.should_stop = std::move(should_stop); }
   int seeStringParam(int channel, int parameter, std::string_view value);
 
   // Opens the SMTP connection; `sender` is the envelope sender, in angle brackets.
