@@ -198,9 +198,10 @@ class OccupancyCenterTest : public ::testing::Test {
   Handle frame = 0;
   std::unique_ptr<ui::DialogHost> host;
   transport::MailAccount account;
+  transport::MailEngineState engine;
   std::vector<std::string> status_lines;
-  CenterServices services{
-      site.session, account, {}, {}, [this](std::string_view line) { status_lines.emplace_back(line); }};
+  CenterServices services{site.session, account, engine, {}, {},
+                          [this](std::string_view line) { status_lines.emplace_back(line); }};
   std::string manager, desk;
   MAILSERVER* center = nullptr;
   std::vector<std::string> errors;
