@@ -35,8 +35,6 @@ echo "== demo hotel in $site"
 "$qvtable" demo-site "$site" "$smtp_port" "$pop3_port"
 # The Center reports on the business of NEGOCIO_H; the sandbox takes one password for every user.
 "$qvtable" replace "$site/BASES/DEFMAIL.DBF" 1 NEGOCIO_H=HOTEL1 "AUTH_PASS=$password" "MAX_WAIT2=$period" >/dev/null
-# The occupancy mails' templates and images.
-cp "$root/resources/templates/"* "$site/HTML/"
 "$queue" "$site"
 
 cat <<INFO

@@ -183,4 +183,20 @@ Result<void> create_demo_site(const SiteBuilder& builder, TableSession& session,
   return {};
 }
 
+Result<void> install_demo_templates(const std::filesystem::path& templates,
+                                   const std::filesystem::path& program_folder) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  fs::directory_iterator files(templates, ec);
+  if (ec) return Error{static_cast<int>(TableErrorCode::Io), templates.string() + ": " + ec.message()};
+  for (const fs::directory_entry& file : files) {
+    if (!file.is_regular_file(ec)) continue;
+    const fs::path target = program_folder / "HTML" / file.path().filename();
+    fs::create_directories(target.parent_path(), ec);
+    if (!fs::copy_file(file.path(), target, fs::copy_options::overwrite_existing, ec))
+      return Error{static_cast<int>(TableErrorCode::Io), target.string() + ": " + ec.message()};
+  }
+  return {};
+}
+
 }  // namespace data

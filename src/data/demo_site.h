@@ -29,6 +29,13 @@ struct DemoMailSandbox {
                                             const std::filesystem::path& program_folder,
                                             const DemoMailSandbox& sandbox, const Clock& clock);
 
+// Copies the program's mail templates and their images (every file of `templates`, the
+// resources/templates/ folder shipped beside the table catalogue) into the site's HTML/ folder,
+// so that the demo's notification mails find what they name. An Error names the file that could
+// not be copied.
+[[nodiscard]] Result<void> install_demo_templates(const std::filesystem::path& templates,
+                                                  const std::filesystem::path& program_folder);
+
 // The business code of the demo site.
 inline constexpr std::string_view kDemoBusiness = "HOTEL1";
 

@@ -77,6 +77,9 @@ inline void make_demo_site(const std::filesystem::path& folder, const data::Demo
   const data::WorkstationClock today;
   const data::Result<void> made = data::create_demo_site(builder, session, folder, sandbox, today);
   ASSERT_TRUE(made) << made.error().text;
+  const data::Result<void> copied =
+      data::install_demo_templates(std::filesystem::path(QV_SOURCE_DIR) / "resources" / "templates", folder);
+  ASSERT_TRUE(copied) << copied.error().text;
 }
 
 // The program started on a demo site, on a manual clock, with a stand-in for the Notification

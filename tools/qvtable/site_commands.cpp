@@ -63,6 +63,10 @@ int run_demo_site(std::span<const std::string> arguments) {
   if (data::Result<void> made = data::create_demo_site(builder, session, arguments[0], sandbox, today); !made) {
     return fail(kDataProblem, made.error().text);
   }
+  const std::filesystem::path templates = data::SchemaCatalogue::default_folder().parent_path() / "templates";
+  if (data::Result<void> copied = data::install_demo_templates(templates, arguments[0]); !copied) {
+    return fail(kDataProblem, copied.error().text);
+  }
   std::cout << "demo site in " << arguments[0] << ": business " << data::kDemoBusiness << ", mail to "
             << sandbox.host << " SMTP " << sandbox.smtp_port << " POP3 " << sandbox.pop3_port << '\n';
   return kOk;
