@@ -133,6 +133,17 @@ Result<void> CdxFile::read_markers() {
   return {};
 }
 
+bool CdxFile::has_outside_change() const {
+  if (m_share == CdxShare::Exclusive || !m_markers_known) return false;
+  std::uint8_t bytes[8];
+  if (!read_bytes(4, bytes)) return true;  // The locked path reports what is wrong.
+  const std::uint32_t free_head = std::uint32_t{bytes[0]} | std::uint32_t{bytes[1]} << 8 |
+                                  std::uint32_t{bytes[2]} << 16 | std::uint32_t{bytes[3]} << 24;
+  const std::uint32_t counter =
+      std::uint32_t{bytes[4]} << 24 | std::uint32_t{bytes[5]} << 16 | std::uint32_t{bytes[6]} << 8 | bytes[7];
+  return markers_of(free_head, counter) != m_seen_markers;
+}
+
 Result<std::uint64_t> CdxFile::measure() {
   struct stat st {};
   if (::fstat(m_fd, &st) != 0) return error(std::strerror(errno));

@@ -67,6 +67,13 @@ class CdxFile {
   // Counts the changes by other programs noticed when taking the lock.
   std::uint64_t outside_changes() const { return m_outside_changes; }
 
+  // Whether the file header's bytes 4-11 (free-list head and change counter) differ from
+  // those seen at the last lock, that is, whether another program changed the file since.
+  // Read through the map once the file is mapped (no system call), with a read call
+  // before; always false for a file opened exclusively. Takes no lock: a change that is
+  // being written shows at the latest on the next call.
+  bool has_outside_change() const;
+
   // Takes the index lock (waiting for it). Nested calls are counted; a write lock
   // cannot be taken inside a read lock.
   [[nodiscard]] Result<void> lock(CdxLockMode mode);

@@ -158,7 +158,9 @@ Result<CdxTag::Position> CdxTag::lower_bound(std::string_view key, std::uint32_t
 
 Result<CdxTag::Position> CdxTag::next(const Position& at) {
   if (!at.valid()) return Position{};
-  if (at.generation == m_file.generation() && at.index + 1 < at.leaf->size())
+  // Another program's change may have touched this very leaf: its markers are looked at
+  // on every step, and the locked path below then finds the neighbour again by key.
+  if (at.generation == m_file.generation() && at.index + 1 < at.leaf->size() && !m_file.has_outside_change())
     return Position{at.leaf, at.page, at.index + 1, at.generation};
   CdxLock lock(m_file, CdxLockMode::Read);
   if (!lock.ok()) return lock.error();
@@ -171,7 +173,7 @@ Result<CdxTag::Position> CdxTag::next(const Position& at) {
 
 Result<CdxTag::Position> CdxTag::prev(const Position& at) {
   if (!at.valid()) return Position{};
-  if (at.generation == m_file.generation() && at.index > 0)
+  if (at.generation == m_file.generation() && at.index > 0 && !m_file.has_outside_change())
     return Position{at.leaf, at.page, at.index - 1, at.generation};
   CdxLock lock(m_file, CdxLockMode::Read);
   if (!lock.ok()) return lock.error();
