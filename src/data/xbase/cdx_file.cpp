@@ -344,6 +344,26 @@ Result<void> CdxFile::free_page(std::uint32_t page) {
   return {};
 }
 
+Result<void> CdxFile::begin_rewrite() {
+  if (!holds_write_lock()) return error("rewrite without the index write lock");
+  m_cache.drop_file(m_id);
+  forget_recent();
+  return {};
+}
+
+Result<void> CdxFile::end_rewrite(std::uint64_t size) {
+  if (!holds_write_lock()) return error("rewrite without the index write lock");
+  if (::ftruncate(m_fd, static_cast<off_t>(size)) != 0) return error(std::strerror(errno));
+  m_end = size;
+  map_file(m_end);
+  std::uint8_t bytes[8];
+  if (auto r = read_bytes(4, bytes); !r) return r;
+  m_free_head = std::uint32_t{bytes[0]} | std::uint32_t{bytes[1]} << 8 | std::uint32_t{bytes[2]} << 16 |
+                std::uint32_t{bytes[3]} << 24;
+  m_counter = std::uint32_t{bytes[4]} << 24 | std::uint32_t{bytes[5]} << 16 | std::uint32_t{bytes[6]} << 8 | bytes[7];
+  return {};
+}
+
 Result<void> CdxFile::replace_contents(std::span<const std::uint8_t> image) {
   if (!holds_write_lock()) return error("rewrite without the index write lock");
   m_cache.drop_file(m_id);

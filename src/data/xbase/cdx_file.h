@@ -106,6 +106,12 @@ class CdxFile {
   // True once the file is read through a map.
   bool is_mapped() const { return m_map.is_mapped(); }
   [[nodiscard]] Result<void> write_bytes(std::uint64_t offset, std::span<const std::uint8_t> bytes);
+  // A rewrite in place, for a reindex: begin_rewrite() drops every cached page of the
+  // file; the new contents then go out with write_bytes(), and end_rewrite() cuts the
+  // file to `size` and takes the markers from the header just written. Require the
+  // write lock.
+  [[nodiscard]] Result<void> begin_rewrite();
+  [[nodiscard]] Result<void> end_rewrite(std::uint64_t size);
   // Replaces the whole file with `image` (a complete index). Requires the write lock.
   [[nodiscard]] Result<void> replace_contents(std::span<const std::uint8_t> image);
   std::uint64_t size() const;
