@@ -74,6 +74,12 @@ class CdxFile {
   // being written shows at the latest on the next call.
   bool has_outside_change() const;
 
+  // The decoded page if this process holds it and nobody changed the file since the
+  // last lock (has_outside_change), null otherwise. Reads nothing from the file, so it
+  // needs no lock: a search served wholly by it sees the file as it was at the moment
+  // of the markers' check, as if it had run just before any change still under way.
+  std::shared_ptr<const CdxNode> unlocked_cached_node(std::uint32_t page, int key_length);
+
   // Takes the index lock (waiting for it). Nested calls are counted; a write lock
   // cannot be taken inside a read lock.
   [[nodiscard]] Result<void> lock(CdxLockMode mode);
@@ -114,6 +120,7 @@ class CdxFile {
   [[nodiscard]] Result<void> end_rewrite(std::uint64_t size);
   // Replaces the whole file with `image` (a complete index). Requires the write lock.
   [[nodiscard]] Result<void> replace_contents(std::span<const std::uint8_t> image);
+  // The file's length: as last measured (see above) once mapped, else asked of the system.
   std::uint64_t size() const;
   std::uint32_t free_list_head() const { return m_free_head; }
   std::uint32_t change_counter() const { return m_counter; }
@@ -131,6 +138,8 @@ class CdxFile {
   // bytes, the file's length just measured.
   void map_file(std::uint64_t size);
   Result<std::uint64_t> measure();
+  // Measures m_end once per write lock, when an allocation first needs it.
+  Result<void> learn_end();
   Result<void> read_markers();
   Result<void> publish();
   Error error(const std::string& what) const;
@@ -170,6 +179,7 @@ class CdxFile {
   std::uint32_t m_free_head = 0;
   std::uint32_t m_counter = 0;
   std::uint64_t m_end = 0;  // File size while writing, grown by allocations.
+  bool m_end_known = false;  // m_end measured under the present write lock.
   // By page number, modulo the size (a power of two): small while the file is opened
   // for a task or two, large once it is busy enough to be mapped.
   std::vector<RecentPage> m_recent = std::vector<RecentPage>(64);
