@@ -104,7 +104,8 @@ TEST_F(RecordChange, EachAttemptSelectsItsAreaAgainAfterOtherHandlersMovedAway) 
 
 TEST_F(RecordChange, AppendWaitsForTheAppendLockAndLeavesTheNewRecordLocked) {
   UniqueFd fd(::open(file.c_str(), O_RDWR | O_CLOEXEC));
-  ASSERT_TRUE(lock_bytes(fd.get(), kHeaderLockOffset, 1, LockKind::Exclusive));
+  // FONTS has no structural index: its append lock is the byte 0x40000000.
+  ASSERT_TRUE(lock_bytes(fd.get(), kUnindexedLockBase, 1, LockKind::Exclusive));
   f.clock.on_wait = [&](std::chrono::milliseconds now) {
     if (now.count() >= 5500 && fd) fd = UniqueFd();
   };

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -220,6 +221,46 @@ TEST_F(QvTable, AnotherProcessHoldingTheAppendLockStopsAppends) {
   holder.stop();
   ASSERT_TRUE(ours.append());
   EXPECT_EQ(ours.rec_no(), 1u);
+}
+
+TEST_F(QvTable, AppendWaitsABoundedTimeForTheAppendLock) {
+  create_sample();
+  {
+    Child holder({"lock", table(), "0", "1"}, (folder / "holder.txt").string());  // Lets go after a second.
+    ASSERT_EQ(holder.read_line(), "locked");
+    const Outcome appended = run({"append", table(), "NAME=uno"});
+    EXPECT_EQ(appended.exit_code, 0) << appended.err;
+    EXPECT_EQ(appended.out, "1\n");
+  }
+  Child holder({"lock", table(), "0", "60"}, (folder / "holder.txt").string());
+  ASSERT_EQ(holder.read_line(), "locked");
+  const auto start = std::chrono::steady_clock::now();
+  const Outcome blocked = run({"append", table(), "NAME=dos", "--wait", "1"});
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+  EXPECT_EQ(blocked.exit_code, 1);
+  EXPECT_NE(blocked.err.find("another program holds the append lock"), std::string::npos) << blocked.err;
+  holder.stop();
+  EXPECT_EQ(run({"dump", table()}).out, "1\t-\tuno\t\t\t\t\n");  // Nothing half-added.
+}
+
+TEST_F(QvTable, VerifiesATableWithoutAnIndexFile) {
+  create_sample();
+  ASSERT_EQ(run({"append", table(), "NAME=uno", "NOTA=una nota"}).exit_code, 0);
+  ASSERT_EQ(run({"append", table(), "NAME=dos"}).exit_code, 0);
+  const Outcome sound = run({"verify", table()});
+  EXPECT_EQ(sound.exit_code, 0) << sound.err;
+  EXPECT_EQ(sound.out, "OK\n");
+
+  {
+    data::UniqueFd fd(::open(table().c_str(), O_RDWR));
+    data::Result<std::unique_ptr<data::DbfTable>> opened = data::DbfTable::open(table());
+    ASSERT_TRUE(opened);
+    const off_t second_row = (*opened)->header().header_length + static_cast<off_t>((*opened)->record_length());
+    ASSERT_EQ(::pwrite(fd.get(), "X", 1, second_row), 1);
+  }
+  const Outcome damaged = run({"verify", table()});
+  EXPECT_EQ(damaged.exit_code, 1);
+  EXPECT_NE(damaged.out.find("record 2"), std::string::npos) << damaged.out;
 }
 
 TEST_F(QvTable, ExclusiveOpenElsewhereMakesTheTableBusy) {

@@ -7,6 +7,7 @@
 #include "data/xbase/cdx_table_builder.h"
 #include "data/xbase/cdx_table_index.h"
 #include "data/xbase/cdx_table_verify.h"
+#include "data/xbase/dbf_verify.h"
 #include "base/code_page.h"
 
 namespace qvtable {
@@ -160,11 +161,20 @@ int run_walk(std::span<const std::string> arguments) {
   return kOk;
 }
 
+// The table itself, then its index when it has one: a table without an index file is as
+// valid as one with it.
 int run_verify(std::span<const std::string> arguments) {
   if (arguments.size() != 1) return usage_error(index_commands()[3]);
-  auto table = open_indexed(arguments[0], data::Access::ReadOnly);
-  if (!table) return kDataProblem;
-  const std::vector<std::string> problems = data::verify_cdx_table(*table, index_of(*table));
+  data::TableOpenOptions options;
+  options.access = data::Access::ReadOnly;
+  options.production_index = data::cdx_index_opener(tool_page_cache());
+  auto opened = data::DbfTable::open(arguments[0], options);
+  if (!opened) return fail(kDataProblem, opened.error().text);
+  data::DbfTable& table = **opened;
+  std::vector<std::string> problems = data::verify_dbf_table(table);
+  if (auto* index = dynamic_cast<data::CdxTableIndex*>(table.production_index())) {
+    for (std::string& problem : data::verify_cdx_table(table, *index)) problems.push_back(std::move(problem));
+  }
   if (problems.empty()) {
     std::cout << "OK\n";
     return kOk;

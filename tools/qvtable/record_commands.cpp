@@ -35,12 +35,34 @@ int finish(data::DbfTable& table) {
   return kOk;
 }
 
+// Appends as the other programs' drivers do: while another program holds the append lock
+// it tries again every 100 ms, for `--wait SECONDS` (5 unless given), then gives up with
+// the reason.
 int run_append(std::span<const std::string> arguments) {
-  if (arguments.empty()) return usage_error(record_commands()[0]);
+  const Command self = record_commands()[0];  // A copy: the list is a temporary.
+  std::vector<std::string> assignments;
+  std::uint32_t wait_seconds = 5;
+  for (std::size_t i = 1; i < arguments.size(); ++i) {
+    if (arguments[i] != "--wait") {
+      assignments.push_back(arguments[i]);
+      continue;
+    }
+    if (i + 1 >= arguments.size()) return usage_error(self);
+    wait_seconds = parse_recno(arguments[++i]);
+    if (wait_seconds == 0 && arguments[i] != "0") return usage_error(self);
+  }
+  if (arguments.empty()) return usage_error(self);
   auto table = open_for_tool(arguments[0], data::Access::ReadWrite);
   if (!table) return kDataProblem;
-  if (data::Result<void> appended = table->append(); !appended) return fail(kDataProblem, appended.error().text);
-  if (const int code = assign_fields(*table, arguments.subspan(1)); code != kOk) return code;
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(wait_seconds);
+  for (;;) {
+    data::Result<void> appended = table->append();
+    if (appended) break;
+    if (!data::has_code(appended.error(), data::TableErrorCode::Locked) || std::chrono::steady_clock::now() >= give_up)
+      return fail(kDataProblem, appended.error().text);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  if (const int code = assign_fields(*table, assignments); code != kOk) return code;
   const std::uint32_t recno = table->rec_no();
   if (const int code = finish(*table); code != kOk) return code;
   std::cout << recno << std::endl;
@@ -82,7 +104,7 @@ int run_lock(std::span<const std::string> arguments) {
   if (is_header) {
     header_holder = data::UniqueFd(::open(arguments[0].c_str(), O_RDWR | O_CLOEXEC));
     if (!header_holder ||
-        !data::lock_bytes(header_holder.get(), data::kHeaderLockOffset, 1, data::LockKind::Exclusive)) {
+        !data::lock_bytes(header_holder.get(), table->lock_offsets().append(), 1, data::LockKind::Exclusive)) {
       return fail(kDataProblem, "the append lock is held by another program");
     }
   } else if (const int code = lock_for_change(*table, recno); code != kOk) {
@@ -131,7 +153,7 @@ int run_eval(std::span<const std::string> arguments) {
 
 std::vector<Command> record_commands() {
   return {
-      {"append", "FILE [NAME=value ...]", run_append},
+      {"append", "FILE [NAME=value ...] [--wait SECONDS]", run_append},
       {"replace", "FILE RECNO NAME=value ...", run_replace},
       {"delete", "FILE RECNO", run_delete},
       {"lock", "FILE RECNO SECONDS   (RECNO 0 holds the append lock)", run_lock},

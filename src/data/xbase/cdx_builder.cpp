@@ -4,6 +4,9 @@
 #include <bit>
 #include <cstring>
 #include <numeric>
+#include <optional>
+
+#include "data/xbase/cdx_key.h"
 
 namespace data {
 namespace {
@@ -123,50 +126,72 @@ void CdxEntryList::sort(bool unique) {
 Result<std::uint32_t> build_cdx_tree(const CdxEntryList& entries, char pad,
                                      const std::function<Result<std::uint32_t>()>& allocate,
                                      const std::function<Result<void>(std::uint32_t, const CdxNode&)>& write) {
-  const int kl = entries.key_length();
-  // Leaves: cut the sorted entries into runs that each fill one page.
-  std::vector<std::size_t> starts;
+  std::size_t i = 0;
+  return build_cdx_tree(
+      entries.key_length(), pad,
+      [&](std::string_view& key, std::uint32_t& recno) {
+        if (i >= entries.size()) return false;
+        key = entries.key(i);
+        recno = entries.recno(i);
+        ++i;
+        return true;
+      },
+      allocate, write);
+}
+
+Result<std::uint32_t> build_cdx_tree(int kl, char pad,
+                                     const std::function<bool(std::string_view&, std::uint32_t&)>& next_entry,
+                                     const std::function<Result<std::uint32_t>()>& allocate,
+                                     const std::function<Result<void>(std::uint32_t, const CdxNode&)>& write) {
+  // Leaves are filled in order and take consecutive pages; a full leaf is written once
+  // the page of the next one is known. Each leaf's last entry is kept for the levels above.
+  struct Child {
+    std::uint32_t page;
+    std::uint32_t recno;
+    std::string key;  // The child's last key.
+  };
+  std::vector<Child> level;
   LeafSize size(kl, pad);
-  std::string_view previous;
-  for (std::size_t i = 0; i < entries.size(); ++i) {
+  std::string previous;
+  std::optional<CdxNode> leaf;
+  std::uint32_t leaf_page = 0;
+  std::uint32_t left_page = kCdxNoPage;
+  const auto finish_leaf = [&](std::uint32_t right, bool is_root) -> Result<void> {
+    leaf->set_left(left_page);
+    leaf->set_right(right);
+    if (is_root) leaf->set_attributes(CdxNode::kRootBit | CdxNode::kLeafBit);
+    if (auto r = write(leaf_page, *leaf); !r) return r;
+    level.push_back({leaf_page, leaf->recno(leaf->size() - 1), std::string(leaf->key(leaf->size() - 1))});
+    left_page = leaf_page;
+    return {};
+  };
+  std::string_view key;
+  std::uint32_t recno = 0;
+  while (next_entry(key, recno)) {
     std::size_t stored = 0;
-    if (starts.empty() || size.with(previous, entries.key(i), entries.recno(i), stored) > kLeafDataSize) {
-      starts.push_back(i);
+    if (!leaf || size.with(previous, key, recno, stored) > kLeafDataSize) {
+      auto page = allocate();
+      if (!page) return page;
+      if (leaf) {
+        if (auto r = finish_leaf(*page, false); !r) return r.error();
+      }
+      leaf.emplace(kl, CdxNode::kLeafBit);
+      leaf_page = *page;
       size.reset();
-      size.with({}, entries.key(i), entries.recno(i), stored);
+      size.with({}, key, recno, stored);
     }
-    size.add(stored, entries.recno(i));
-    previous = entries.key(i);
+    size.add(stored, recno);
+    leaf->insert(leaf->size(), key, recno);
+    previous.assign(key.data(), key.size());
   }
-  if (starts.empty()) {
+  if (!leaf) {
     auto root = allocate();
     if (!root) return root;
     const CdxNode empty(kl, CdxNode::kRootBit | CdxNode::kLeafBit);
     if (auto r = write(*root, empty); !r) return r.error();
     return root;
   }
-
-  struct Child {
-    std::uint32_t page;
-    std::size_t last;  // Entry index of the child's last key.
-  };
-  std::vector<Child> level;
-  std::vector<std::uint32_t> pages(starts.size());
-  for (auto& page : pages) {
-    auto p = allocate();
-    if (!p) return p;
-    page = *p;
-  }
-  const bool single = starts.size() == 1;
-  for (std::size_t l = 0; l < starts.size(); ++l) {
-    const std::size_t end = l + 1 < starts.size() ? starts[l + 1] : entries.size();
-    CdxNode leaf(kl, single ? CdxNode::kRootBit | CdxNode::kLeafBit : CdxNode::kLeafBit);
-    for (std::size_t i = starts[l]; i < end; ++i) leaf.insert(leaf.size(), entries.key(i), entries.recno(i));
-    leaf.set_left(l == 0 ? kCdxNoPage : pages[l - 1]);
-    leaf.set_right(l + 1 < pages.size() ? pages[l + 1] : kCdxNoPage);
-    if (auto r = write(pages[l], leaf); !r) return r.error();
-    level.push_back({pages[l], end - 1});
-  }
+  if (auto r = finish_leaf(kCdxNoPage, level.empty()); !r) return r.error();
 
   const std::size_t capacity = cdx_interior_capacity(kl);
   while (level.size() > 1) {
@@ -183,16 +208,178 @@ Result<std::uint32_t> build_cdx_tree(const CdxEntryList& entries, char pad,
       const std::size_t from = level.size() * g / groups;
       const std::size_t to = level.size() * (g + 1) / groups;
       CdxNode node(kl, groups == 1 ? CdxNode::kRootBit : 0);
-      for (std::size_t c = from; c < to; ++c)
-        node.insert(node.size(), entries.key(level[c].last), entries.recno(level[c].last), level[c].page);
+      for (std::size_t c = from; c < to; ++c) node.insert(node.size(), level[c].key, level[c].recno, level[c].page);
       node.set_left(g == 0 ? kCdxNoPage : up_pages[g - 1]);
       node.set_right(g + 1 < groups ? up_pages[g + 1] : kCdxNoPage);
       if (auto r = write(up_pages[g], node); !r) return r.error();
-      up.push_back({up_pages[g], level[to - 1].last});
+      up.push_back({up_pages[g], level[to - 1].recno, std::move(level[to - 1].key)});
     }
     level = std::move(up);
   }
   return level.front().page;
+}
+
+// ---- Sorted runs ----
+
+namespace {
+constexpr std::size_t kRunEntries = 1 << 15;
+}
+
+CdxSortedRuns::CdxSortedRuns(int key_length, char pad, bool unique)
+    : m_key_length(key_length), m_pad(pad), m_unique(unique) {}
+
+void CdxSortedRuns::add(std::string_view key, std::uint32_t recno) {
+  m_pending_keys.append(key.data(), static_cast<std::size_t>(m_key_length));
+  m_pending_recnos.push_back(recno);
+  if (m_pending_recnos.size() >= kRunEntries) close_run();
+}
+
+void CdxSortedRuns::close_run() {
+  const std::size_t count = m_pending_recnos.size();
+  if (count == 0) return;
+  const std::size_t kl = static_cast<std::size_t>(m_key_length);
+  m_pending_keys.append(8, '\0');  // Slack for the word reads of the last key.
+  const char* keys = m_pending_keys.data();
+  // Sorted by the first eight key bytes as a number, then by the rest of the key and the
+  // record: most comparisons end at the first word.
+  struct Item {
+    std::uint64_t word;
+    std::uint32_t position;
+  };
+  static thread_local std::vector<Item> items;
+  items.resize(count);
+  for (std::uint32_t i = 0; i < count; ++i) items[i] = {key_word(keys + std::size_t{i} * kl, kl, 0), i};
+  std::sort(items.begin(), items.end(), [&](const Item& a, const Item& b) {
+    if (a.word != b.word) return a.word < b.word;
+    if (kl > 8) {
+      const int order = std::memcmp(keys + std::size_t{a.position} * kl + 8, keys + std::size_t{b.position} * kl + 8, kl - 8);
+      if (order != 0) return order < 0;
+    }
+    return m_pending_recnos[a.position] < m_pending_recnos[b.position];
+  });
+  m_run_starts.push_back(m_runs.size());
+  const char* previous = nullptr;
+  std::size_t previous_used = 0;
+  for (const Item& item : items) {
+    const char* key = keys + std::size_t{item.position} * kl;
+    std::size_t used = kl;
+    while (used > 0 && key[used - 1] == m_pad) --used;
+    const std::size_t dup = previous ? cdx_shared_prefix(previous, key, std::min(used, previous_used)) : 0;
+    m_runs.push_back(static_cast<char>(dup));
+    m_runs.push_back(static_cast<char>(used - dup));
+    m_runs.append(key + dup, used - dup);
+    const std::uint32_t recno = m_pending_recnos[item.position];
+    m_runs.append(reinterpret_cast<const char*>(&recno), sizeof recno);
+    previous = key;
+    previous_used = used;
+  }
+  m_pending_keys.clear();
+  m_pending_recnos.clear();
+}
+
+void CdxSortedRuns::consolidate() {
+  close_run();
+  if (m_run_starts.size() <= 1) return;
+  std::string merged;
+  merged.reserve(m_runs.size());
+  std::string previous;
+  std::size_t previous_used = 0;
+  std::string_view key;
+  std::uint32_t recno = 0;
+  while (next(key, recno)) {
+    std::size_t used = key.size();
+    while (used > 0 && key[used - 1] == m_pad) --used;
+    const std::size_t dup = previous.empty() ? 0 : cdx_shared_prefix(previous.data(), key.data(), std::min(used, previous_used));
+    merged.push_back(static_cast<char>(dup));
+    merged.push_back(static_cast<char>(used - dup));
+    merged.append(key.data() + dup, used - dup);
+    merged.append(reinterpret_cast<const char*>(&recno), sizeof recno);
+    previous.assign(key.data(), key.size());
+    previous_used = used;
+  }
+  m_runs = std::move(merged);
+  m_run_starts.assign(1, 0);
+  m_cursors.clear();
+  m_heap.clear();
+  m_merging = false;
+  m_has_last = false;
+}
+
+bool CdxSortedRuns::advance(Cursor& cursor) const {
+  if (cursor.at >= cursor.end) return false;
+  const char* at = m_runs.data() + cursor.at;
+  const auto dup = static_cast<unsigned char>(at[0]);
+  const auto length = static_cast<unsigned char>(at[1]);
+  std::memcpy(cursor.key.data() + dup, at + 2, length);
+  std::memset(cursor.key.data() + dup + length, m_pad, cursor.key.size() - dup - length);
+  std::memcpy(&cursor.recno, at + 2 + length, sizeof cursor.recno);
+  cursor.at += 2 + length + sizeof cursor.recno;
+  return true;
+}
+
+bool CdxSortedRuns::before(std::size_t a, std::size_t b) const {
+  const Cursor& x = m_cursors[a];
+  const Cursor& y = m_cursors[b];
+  return cdx_compare(x.key, x.recno, y.key, y.recno) < 0;
+}
+
+bool CdxSortedRuns::next(std::string_view& key, std::uint32_t& recno) {
+  const auto sift_down = [&](std::size_t i) {
+    const std::size_t n = m_heap.size();
+    for (;;) {
+      std::size_t smallest = i;
+      const std::size_t l = 2 * i + 1, r = l + 1;
+      if (l < n && before(m_heap[l], m_heap[smallest])) smallest = l;
+      if (r < n && before(m_heap[r], m_heap[smallest])) smallest = r;
+      if (smallest == i) return;
+      std::swap(m_heap[i], m_heap[smallest]);
+      i = smallest;
+    }
+  };
+  if (!m_merging) {
+    close_run();
+    m_pending_keys.shrink_to_fit();
+    m_pending_recnos.shrink_to_fit();
+    m_merging = true;
+    for (std::size_t r = 0; r < m_run_starts.size(); ++r) {
+      const std::size_t end = r + 1 < m_run_starts.size() ? m_run_starts[r + 1] : m_runs.size();
+      m_cursors.push_back({r, m_run_starts[r], end, std::string(static_cast<std::size_t>(m_key_length), m_pad), 0});
+    }
+    for (std::size_t c = 0; c < m_cursors.size(); ++c)
+      if (advance(m_cursors[c])) m_heap.push_back(c);
+    for (std::size_t i = m_heap.size(); i-- > 0;) sift_down(i);
+  } else if (!m_heap.empty()) {
+    // Move past the entry handed out last time.
+    if (advance(m_cursors[m_heap.front()])) {
+      sift_down(0);
+    } else {
+      m_heap.front() = m_heap.back();
+      m_heap.pop_back();
+      if (!m_heap.empty()) sift_down(0);
+    }
+  }
+  while (!m_heap.empty()) {
+    const Cursor& top = m_cursors[m_heap.front()];
+    if (m_unique && m_has_last && top.key == m_last_key) {
+      // A later record of a key already handed out.
+      if (advance(m_cursors[m_heap.front()])) {
+        sift_down(0);
+      } else {
+        m_heap.front() = m_heap.back();
+        m_heap.pop_back();
+        if (!m_heap.empty()) sift_down(0);
+      }
+      continue;
+    }
+    if (m_unique) {
+      m_last_key = top.key;
+      m_has_last = true;
+    }
+    key = top.key;
+    recno = top.recno;
+    return true;
+  }
+  return false;
 }
 
 }  // namespace data

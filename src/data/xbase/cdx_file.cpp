@@ -133,6 +133,27 @@ Result<void> CdxFile::read_markers() {
   return {};
 }
 
+bool CdxFile::has_outside_change() const {
+  if (m_share == CdxShare::Exclusive || !m_markers_known) return false;
+  std::uint8_t bytes[8];
+  if (!read_bytes(4, bytes)) return true;  // The locked path reports what is wrong.
+  const std::uint32_t free_head = std::uint32_t{bytes[0]} | std::uint32_t{bytes[1]} << 8 |
+                                  std::uint32_t{bytes[2]} << 16 | std::uint32_t{bytes[3]} << 24;
+  const std::uint32_t counter =
+      std::uint32_t{bytes[4]} << 24 | std::uint32_t{bytes[5]} << 16 | std::uint32_t{bytes[6]} << 8 | bytes[7];
+  return markers_of(free_head, counter) != m_seen_markers;
+}
+
+std::shared_ptr<const CdxNode> CdxFile::unlocked_cached_node(std::uint32_t page, int key_length) {
+  if (const RecentPage& recent = recent_slot(page);
+      recent.node && recent.page == page && recent.node->key_length() == key_length)
+    return recent.node;
+  auto cached = m_cache.find(m_id, page);
+  if (!cached || cached->key_length() != key_length) return nullptr;
+  remember(page, cached);
+  return cached;
+}
+
 Result<std::uint64_t> CdxFile::measure() {
   struct stat st {};
   if (::fstat(m_fd, &st) != 0) return error(std::strerror(errno));
@@ -173,10 +194,14 @@ Result<void> CdxFile::lock(CdxLockMode mode) {
     if (m_share == CdxShare::Shared) (void)byte_lock(F_UNLCK);
     return failure;
   };
-  if (mode == CdxLockMode::Write || map_now) {
+  // A write lock learns the file's length only when a change first needs a new page: most
+  // changes rewrite pages in place.
+  m_end_known = false;
+  if (map_now) {
     auto size = measure();
     if (!size) return give_up(size.error());
     m_end = *size;
+    m_end_known = true;
   }
   if (m_share == CdxShare::Shared || !m_markers_known) {
     if (auto r = read_markers(); !r) return give_up(r.error());
@@ -241,6 +266,9 @@ Result<void> CdxFile::write_bytes(std::uint64_t offset, std::span<const std::uin
 }
 
 std::uint64_t CdxFile::size() const {
+  // A mapped file's length is measured whenever the markers show a change by others and
+  // grows with every write of ours, so it needs no system call.
+  if (m_map.is_mapped()) return std::max<std::uint64_t>(m_map.bytes().size(), m_end_known ? m_end : 0);
   struct stat st {};
   return ::fstat(m_fd, &st) == 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
 }
@@ -289,8 +317,18 @@ Result<std::shared_ptr<const CdxNode>> CdxFile::write_node_if_fits(std::uint32_t
   return shared;
 }
 
+Result<void> CdxFile::learn_end() {
+  if (m_end_known) return {};
+  auto size = measure();
+  if (!size) return size.error();
+  m_end = *size;
+  m_end_known = true;
+  return {};
+}
+
 Result<std::uint32_t> CdxFile::allocate_page() {
   if (!holds_write_lock()) return error("page allocation without the index write lock");
+  if (auto r = learn_end(); !r) return r.error();
   // The free-list head is taken out of the header before the page is used, so a crash
   // in between leaks the page instead of leaving it both free and in a tree.
   if (m_free_head != 0 && m_free_head != kCdxNoPage) {
@@ -316,6 +354,7 @@ Result<std::uint32_t> CdxFile::allocate_page() {
 
 Result<std::uint32_t> CdxFile::allocate_header_pages() {
   if (!holds_write_lock()) return error("page allocation without the index write lock");
+  if (auto r = learn_end(); !r) return r.error();
   if (m_end + kCdxHeaderSize > 0xFFFFFE00u) return error("index file is full");
   const auto page = static_cast<std::uint32_t>(m_end);
   m_end += kCdxHeaderSize;
@@ -333,6 +372,27 @@ Result<void> CdxFile::free_page(std::uint32_t page) {
   return {};
 }
 
+Result<void> CdxFile::begin_rewrite() {
+  if (!holds_write_lock()) return error("rewrite without the index write lock");
+  m_cache.drop_file(m_id);
+  forget_recent();
+  return {};
+}
+
+Result<void> CdxFile::end_rewrite(std::uint64_t size) {
+  if (!holds_write_lock()) return error("rewrite without the index write lock");
+  if (::ftruncate(m_fd, static_cast<off_t>(size)) != 0) return error(std::strerror(errno));
+  m_end = size;
+  m_end_known = true;
+  map_file(m_end);
+  std::uint8_t bytes[8];
+  if (auto r = read_bytes(4, bytes); !r) return r;
+  m_free_head = std::uint32_t{bytes[0]} | std::uint32_t{bytes[1]} << 8 | std::uint32_t{bytes[2]} << 16 |
+                std::uint32_t{bytes[3]} << 24;
+  m_counter = std::uint32_t{bytes[4]} << 24 | std::uint32_t{bytes[5]} << 16 | std::uint32_t{bytes[6]} << 8 | bytes[7];
+  return {};
+}
+
 Result<void> CdxFile::replace_contents(std::span<const std::uint8_t> image) {
   if (!holds_write_lock()) return error("rewrite without the index write lock");
   m_cache.drop_file(m_id);
@@ -346,6 +406,7 @@ Result<void> CdxFile::replace_contents(std::span<const std::uint8_t> image) {
   }
   if (::ftruncate(m_fd, static_cast<off_t>(image.size())) != 0) return error(std::strerror(errno));
   m_end = image.size();
+  m_end_known = true;
   map_file(m_end);
   m_free_head = std::uint32_t{image[4]} | std::uint32_t{image[5]} << 8 | std::uint32_t{image[6]} << 16 |
                 std::uint32_t{image[7]} << 24;

@@ -67,6 +67,19 @@ class CdxFile {
   // Counts the changes by other programs noticed when taking the lock.
   std::uint64_t outside_changes() const { return m_outside_changes; }
 
+  // Whether the file header's bytes 4-11 (free-list head and change counter) differ from
+  // those seen at the last lock, that is, whether another program changed the file since.
+  // Read through the map once the file is mapped (no system call), with a read call
+  // before; always false for a file opened exclusively. Takes no lock: a change that is
+  // being written shows at the latest on the next call.
+  bool has_outside_change() const;
+
+  // The decoded page if this process holds it and nobody changed the file since the
+  // last lock (has_outside_change), null otherwise. Reads nothing from the file, so it
+  // needs no lock: a search served wholly by it sees the file as it was at the moment
+  // of the markers' check, as if it had run just before any change still under way.
+  std::shared_ptr<const CdxNode> unlocked_cached_node(std::uint32_t page, int key_length);
+
   // Takes the index lock (waiting for it). Nested calls are counted; a write lock
   // cannot be taken inside a read lock.
   [[nodiscard]] Result<void> lock(CdxLockMode mode);
@@ -99,8 +112,15 @@ class CdxFile {
   // True once the file is read through a map.
   bool is_mapped() const { return m_map.is_mapped(); }
   [[nodiscard]] Result<void> write_bytes(std::uint64_t offset, std::span<const std::uint8_t> bytes);
+  // A rewrite in place, for a reindex: begin_rewrite() drops every cached page of the
+  // file; the new contents then go out with write_bytes(), and end_rewrite() cuts the
+  // file to `size` and takes the markers from the header just written. Require the
+  // write lock.
+  [[nodiscard]] Result<void> begin_rewrite();
+  [[nodiscard]] Result<void> end_rewrite(std::uint64_t size);
   // Replaces the whole file with `image` (a complete index). Requires the write lock.
   [[nodiscard]] Result<void> replace_contents(std::span<const std::uint8_t> image);
+  // The file's length: as last measured (see above) once mapped, else asked of the system.
   std::uint64_t size() const;
   std::uint32_t free_list_head() const { return m_free_head; }
   std::uint32_t change_counter() const { return m_counter; }
@@ -118,6 +138,8 @@ class CdxFile {
   // bytes, the file's length just measured.
   void map_file(std::uint64_t size);
   Result<std::uint64_t> measure();
+  // Measures m_end once per write lock, when an allocation first needs it.
+  Result<void> learn_end();
   Result<void> read_markers();
   Result<void> publish();
   Error error(const std::string& what) const;
@@ -157,6 +179,7 @@ class CdxFile {
   std::uint32_t m_free_head = 0;
   std::uint32_t m_counter = 0;
   std::uint64_t m_end = 0;  // File size while writing, grown by allocations.
+  bool m_end_known = false;  // m_end measured under the present write lock.
   // By page number, modulo the size (a power of two): small while the file is opened
   // for a task or two, large once it is busy enough to be mapped.
   std::vector<RecentPage> m_recent = std::vector<RecentPage>(64);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
+#include <functional>
 
 namespace data {
 namespace {
@@ -20,6 +22,19 @@ std::string upper(std::string_view text) {
   std::string s(text);
   for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return s;
+}
+
+// The entries of a new tag in order, from its runs or its list.
+std::function<bool(std::string_view&, std::uint32_t&)> entries_of(const CdxIndex::NewTag& tag) {
+  if (tag.runs) return [runs = tag.runs](std::string_view& key, std::uint32_t& recno) { return runs->next(key, recno); };
+  if (!tag.entries) return [](std::string_view&, std::uint32_t&) { return false; };
+  return [list = tag.entries, i = std::size_t{0}](std::string_view& key, std::uint32_t& recno) mutable {
+    if (i >= list->size()) return false;
+    key = list->key(i);
+    recno = list->recno(i);
+    ++i;
+    return true;
+  };
 }
 
 }  // namespace
@@ -142,9 +157,8 @@ Result<CdxTag*> CdxIndex::add_tag(const NewTag& tag) {
   auto header_offset = m_file->allocate_header_pages();
   if (!header_offset) return header_offset.error();
   const char pad = cdx_pad_byte(tag.type);
-  CdxEntryList none(tag.header.key_length);
   auto root = build_cdx_tree(
-      tag.entries ? *tag.entries : none, pad, [&] { return m_file->allocate_page(); },
+      tag.header.key_length, pad, entries_of(tag), [&] { return m_file->allocate_page(); },
       [&](std::uint32_t page, const CdxNode& node) { return m_file->write_node(page, node, pad); });
   if (!root) return root.error();
   CdxTagHeader header = tag.header;
@@ -164,37 +178,71 @@ Result<void> CdxIndex::rewrite(const std::vector<NewTag>& tags) {
   CdxLock lock(*m_file, CdxLockMode::Write);
   if (!lock.ok()) return lock.error();
 
-  // The new file is laid out in memory: header, directory, then per tag its header and
-  // tree, and written over the old one in a single pass.
-  std::vector<std::uint8_t> image(kDirectoryRoot + kCdxPageSize, 0);
-  auto allocate = [&]() -> Result<std::uint32_t> {
-    const auto page = static_cast<std::uint32_t>(image.size());
-    image.resize(image.size() + kCdxPageSize, 0);
+  // The new file goes out front to back over the old one: per tag its header pages and
+  // tree, then any further directory pages, and last the directory root and the file
+  // header at their usual places. Pages collect in a buffer that is written a memory page
+  // at a time (written in one piece, the kernel would hold the file in large folios, and
+  // each later one-page write into a large folio costs several times what it costs in a
+  // small one), so a reindex holds a few hundred kilobytes of pages, never the file.
+  if (auto r = m_file->begin_rewrite(); !r) return r;
+  constexpr std::size_t kFlushBytes = 256 * 1024;
+  constexpr std::size_t kPiece = 4096;
+  std::vector<std::uint8_t> buffer;
+  std::uint64_t buffer_start = kDirectoryRoot + kCdxPageSize;
+  std::uint64_t end = buffer_start;
+  const auto flush = [&]() -> Result<void> {
+    for (std::size_t at = 0; at < buffer.size(); at += kPiece) {
+      const std::span<const std::uint8_t> piece = std::span(buffer).subspan(at, std::min(kPiece, buffer.size() - at));
+      if (auto r = m_file->write_bytes(buffer_start + at, piece); !r) return r;
+    }
+    buffer_start = end;
+    buffer.clear();
+    return {};
+  };
+  auto reserve = [&](std::size_t bytes) -> Result<std::uint32_t> {
+    if (end + bytes > 0xFFFFFE00u) return Error{-1, m_file->name() + ": index file is full"};
+    if (buffer.size() >= kFlushBytes) {
+      if (auto r = flush(); !r) return r.error();
+    }
+    const auto page = static_cast<std::uint32_t>(end);
+    end += bytes;
+    buffer.resize(static_cast<std::size_t>(end - buffer_start), 0);
     return page;
   };
+  auto allocate = [&]() { return reserve(kCdxPageSize); };
+  // Writes a page or header at `offset`: into the buffer while it is still there.
+  auto place = [&](std::uint32_t offset, std::span<const std::uint8_t> bytes) -> Result<void> {
+    if (offset >= buffer_start) {
+      std::memcpy(buffer.data() + (offset - buffer_start), bytes.data(), bytes.size());
+      return {};
+    }
+    return m_file->write_bytes(offset, bytes);
+  };
   std::vector<std::pair<std::string, std::uint32_t>> directory;
-  std::vector<CdxTagHeader> headers;
   for (const NewTag& tag : tags) {
-    const auto header_offset = static_cast<std::uint32_t>(image.size());
-    image.resize(image.size() + kCdxHeaderSize, 0);
+    auto header_offset = reserve(kCdxHeaderSize);
+    if (!header_offset) return header_offset.error();
     const char pad = cdx_pad_byte(tag.type);
-    CdxEntryList none(tag.header.key_length);
-    auto root = build_cdx_tree(tag.entries ? *tag.entries : none, pad, allocate,
+    std::uint8_t page_bytes[kCdxPageSize];
+    auto root = build_cdx_tree(tag.header.key_length, pad, entries_of(tag), allocate,
                                [&](std::uint32_t page, const CdxNode& node) -> Result<void> {
-                                 encode_cdx_node(node, pad, std::span(image).subspan(page, kCdxPageSize));
-                                 return {};
+                                 encode_cdx_node(node, pad, page_bytes);
+                                 return place(page, page_bytes);
                                });
     if (!root) return root.error();
     CdxTagHeader header = tag.header;
     header.root = *root;
-    encode_cdx_tag_header(header, std::span(image).subspan(header_offset, kCdxHeaderSize));
-    directory.emplace_back(cdx_directory_key(tag.name), header_offset);
+    std::vector<std::uint8_t> header_bytes(kCdxHeaderSize, 0);
+    encode_cdx_tag_header(header, header_bytes);
+    if (auto r = place(*header_offset, header_bytes); !r) return r;
+    directory.emplace_back(cdx_directory_key(tag.name), *header_offset);
   }
   std::sort(directory.begin(), directory.end());
   CdxEntryList names(kDirectoryKeyLength);
   for (const auto& [name, offset] : directory) names.add(name, offset);
   names.sort(false);
   // The directory root stays at its usual place; further directory pages follow the tags.
+  std::vector<std::uint8_t> head(kDirectoryRoot + kCdxPageSize, 0);
   bool first_placed = false;
   auto directory_root = build_cdx_tree(
       names, ' ',
@@ -204,18 +252,25 @@ Result<void> CdxIndex::rewrite(const std::vector<NewTag>& tags) {
         return kDirectoryRoot;
       },
       [&](std::uint32_t page, const CdxNode& node) -> Result<void> {
-        encode_cdx_node(node, ' ', std::span(image).subspan(page, kCdxPageSize));
-        return {};
+        std::uint8_t page_bytes[kCdxPageSize];
+        encode_cdx_node(node, ' ', page_bytes);
+        if (page == kDirectoryRoot) {
+          std::memcpy(head.data() + kDirectoryRoot, page_bytes, kCdxPageSize);
+          return {};
+        }
+        return place(page, page_bytes);
       });
   if (!directory_root) return directory_root.error();
+  if (auto r = flush(); !r) return r;
   CdxTagHeader file_header;
   file_header.root = *directory_root;
   file_header.key_length = kDirectoryKeyLength;
   file_header.options = CdxTagHeader::kCompact | CdxTagHeader::kCompound | CdxTagHeader::kDirectory;
-  encode_cdx_tag_header(file_header, std::span(image).first(kCdxHeaderSize));
+  encode_cdx_tag_header(file_header, std::span(head).first(kCdxHeaderSize));
   const std::uint32_t counter = m_file->change_counter();
-  for (int i = 0; i < 4; ++i) image[8 + i] = static_cast<std::uint8_t>(counter >> (24 - 8 * i));
-  if (auto r = m_file->replace_contents(image); !r) return r;
+  for (int i = 0; i < 4; ++i) head[8 + i] = static_cast<std::uint8_t>(counter >> (24 - 8 * i));
+  if (auto r = m_file->write_bytes(0, head); !r) return r;
+  if (auto r = m_file->end_rewrite(end); !r) return r;
   if (auto r = lock.release(); !r) return r;
   return load();
 }

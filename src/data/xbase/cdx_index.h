@@ -25,6 +25,7 @@ class CdxIndex {
     CdxTagHeader header;  // key_length, options, descending and expressions; root is set here.
     CdxKeyType type = CdxKeyType::Character;
     const CdxEntryList* entries = nullptr;
+    CdxSortedRuns* runs = nullptr;  // Used instead of `entries` when set; read out once.
   };
 
   static Result<std::unique_ptr<CdxIndex>> open(const std::string& path, CdxPageCache& cache, CdxShare share,

@@ -147,6 +147,12 @@ std::uint64_t search_word(std::string_view key, std::size_t at) {
 
 }  // namespace
 
+void CdxNode::reserve(std::size_t count) {
+  m_keys.reserve(count * static_cast<std::size_t>(m_key_length));
+  m_recnos.reserve(count);
+  if (!is_leaf()) m_children.reserve(count);
+}
+
 void CdxNode::prepare_search() {
   m_search.clear();
   if (empty()) return;
@@ -190,6 +196,8 @@ Result<CdxNode> decode_cdx_node(std::span<const std::uint8_t> page, int key_leng
   node.set_left(get_le(page, 4, 4));
   node.set_right(get_le(page, 8, 4));
   const std::size_t kl = static_cast<std::size_t>(key_length);
+  // Never more than a page could hold, whatever the count says.
+  node.reserve(std::min(count, kCdxPageSize / (node.is_leaf() ? 1 : kl + 8)));
 
   if (!node.is_leaf()) {
     if (count > cdx_interior_capacity(key_length))

@@ -50,6 +50,9 @@ class CdxNode {
   // Child page offset; 0 in leaves.
   std::uint32_t child(std::size_t i) const { return is_leaf() ? 0 : m_children[i]; }
 
+  // Room for `count` entries, so that a node decoded from a page holds no spare capacity:
+  // the page cache keeps thousands of them.
+  void reserve(std::size_t count);
   // Requires: key.size() == key_length().
   void insert(std::size_t i, std::string_view key, std::uint32_t recno, std::uint32_t child = 0);
   void set(std::size_t i, std::string_view key, std::uint32_t recno);

@@ -45,4 +45,9 @@ std::string CdxRecordSource::stored_text(std::string_view text) const {
   return encode_text(m_table.code_page(), text);
 }
 
+// Keys are built through this one: a key holds the table's own bytes, whatever its code page.
+void CdxRecordSource::append_stored_text(std::string_view text, std::string& out) const {
+  encode_text(m_table.code_page(), text, out);
+}
+
 }  // namespace data

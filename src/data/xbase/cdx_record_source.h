@@ -24,6 +24,9 @@ class CdxRecordSource final : public FieldSource {
     m_recno = recno;
   }
 
+  const DbfTable& table() const { return m_table; }
+  std::span<const std::byte> record() const { return m_record; }
+
   int field_index(std::string_view alias, std::string_view name) const override;
   FieldInfo field_info(int index) const override;
   Value field(int index) const override;
@@ -31,6 +34,7 @@ class CdxRecordSource final : public FieldSource {
   bool deleted() const override;
   std::uint32_t recno() const override { return m_recno; }
   std::string stored_text(std::string_view text) const override;
+  void append_stored_text(std::string_view text, std::string& out) const override;
 
  private:
   const DbfTable& m_table;

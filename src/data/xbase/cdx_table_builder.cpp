@@ -5,9 +5,11 @@
 
 #include <cctype>
 #include <optional>
+#include <thread>
 #include <vector>
 
 #include "data/xbase/cdx_index.h"
+#include "data/xbase/cdx_raw_key.h"
 #include "data/xbase/cdx_record_source.h"
 #include "data/xbase/cdx_table_index.h"
 #include "data/xbase/cdx_table_order.h"
@@ -22,7 +24,8 @@ struct TagPlan {
   CdxIndex::NewTag tag;
   std::optional<Expression> key;
   std::optional<Expression> condition;
-  std::unique_ptr<CdxEntryList> entries;
+  std::unique_ptr<CdxSortedRuns> entries;
+  std::optional<CdxRawKey> raw;
 };
 
 std::string upper(std::string text) {
@@ -70,21 +73,19 @@ Result<TagPlan> plan_tag(const CdxTagDefinition& d, const FieldSource& fields) {
   if (header.key_length < 1 || header.key_length > kCdxMaxKeyLength)
     return Error{-1, "tag " + name + ": key length " + std::to_string(header.key_length) + " (1 to 240 bytes)"};
   plan.key = std::move(*key);
-  plan.entries = std::make_unique<CdxEntryList>(header.key_length);
+  plan.entries = std::make_unique<CdxSortedRuns>(header.key_length, cdx_pad_byte(plan.tag.type), header.is_unique());
   return plan;
 }
 
-// Reads every record in large blocks, straight from the file, and collects each tag's
-// entries; then sorts them.
-Result<void> collect(DbfTable& table, std::vector<TagPlan>& plans) {
+// Reads every record in large blocks, straight from the file, and adds each entry of the
+// tags in `plans` to their runs.
+Result<void> collect_some(DbfTable& table, std::span<TagPlan* const> plans, std::uint32_t count) {
   const UniqueFd fd(::open(table.path().c_str(), O_RDONLY | O_CLOEXEC));
   if (fd.get() < 0) return Error{-1, table.path().string() + ": cannot read"};
-  const std::uint32_t count = table.last_rec();
   const std::size_t length = table.header().record_length;
   const off_t start = table.header().header_length;
   CdxRecordSource source(table, upper(table.path().stem().string()));
-  for (TagPlan& plan : plans) plan.entries->reserve(count);
-  constexpr std::uint32_t kBlock = 4096;
+  constexpr std::uint32_t kBlock = 2048;
   std::vector<std::byte> block(kBlock * length);
   std::string key;
   for (std::uint32_t first = 1; first <= count; first += kBlock) {
@@ -98,19 +99,56 @@ Result<void> collect(DbfTable& table, std::vector<TagPlan>& plans) {
       done += static_cast<std::size_t>(got);
     }
     for (std::uint32_t i = 0; i < n; ++i) {
-      source.set_record(std::span<const std::byte>(block).subspan(i * length, length), first + i);
-      for (TagPlan& plan : plans) {
-        if (plan.condition && !plan.condition->evaluate_logical(source)) continue;
-        cdx_key_bytes(*plan.key, plan.tag.type, plan.tag.header.key_length, source, key);
-        plan.entries->add(key, first + i);
+      const std::span<const std::byte> record = std::span<const std::byte>(block).subspan(i * length, length);
+      source.set_record(record, first + i);
+      for (TagPlan* plan : plans) {
+        if (plan->condition && !plan->condition->evaluate_logical(source)) continue;
+        if (!plan->raw || !plan->raw->build(record, key))
+          cdx_key_bytes(*plan->key, plan->tag.type, plan->tag.header.key_length, source, key);
+        plan->entries->add(key, first + i);
       }
     }
   }
-  for (TagPlan& plan : plans) {
-    plan.entries->sort(plan.tag.header.is_unique());
-    plan.tag.entries = plan.entries.get();
-  }
+  for (TagPlan* plan : plans) plan->entries->consolidate();
   return {};
+}
+
+// Collects every tag's entries. With several tags a second thread takes half of them, so
+// that a reindex uses both processors of the machine: each thread reads the table on its
+// own and fills runs of its own tags only. Expressions and the table's field decoding
+// are safe to use from two threads; nothing else is shared.
+Result<void> collect(DbfTable& table, std::vector<TagPlan>& plans) {
+  const std::uint32_t count = table.last_rec();
+  for (TagPlan& plan : plans) {
+    if (plan.tag.type == CdxKeyType::Character)
+      plan.raw = CdxRawKey::plan(plan.tag.header.key_expression, table.header().fields, table.code_page(),
+                                 plan.tag.header.key_length);
+  }
+  std::vector<TagPlan*> mine, theirs;
+  for (std::size_t i = 0; i < plans.size(); ++i) (i % 2 == 0 ? mine : theirs).push_back(&plans[i]);
+  if (theirs.empty() || count < 10000) {
+    std::vector<TagPlan*> all;
+    for (TagPlan& plan : plans) all.push_back(&plan);
+    return collect_some(table, all, count);
+  }
+  Result<void> their_result;
+  std::thread helper([&] {
+    try {
+      their_result = collect_some(table, theirs, count);
+    } catch (const std::exception& fault) {
+      their_result = Error{-1, fault.what()};
+    }
+  });
+  Result<void> my_result;
+  try {
+    my_result = collect_some(table, mine, count);
+  } catch (...) {
+    helper.join();
+    throw;
+  }
+  helper.join();
+  if (!my_result) return my_result;
+  return their_result;
 }
 
 Result<void> attach(DbfTable& table, const std::filesystem::path& path, CdxPageCache& cache) {
@@ -129,6 +167,7 @@ Result<void> cdx_create_tag(DbfTable& table, CdxPageCache& cache, const CdxTagDe
   std::vector<TagPlan> plans;
   plans.push_back(std::move(*plan));
   if (auto r = collect(table, plans); !r) return r;
+  plans.front().tag.runs = plans.front().entries.get();
 
   const std::filesystem::path path = CdxTableIndex::path_for(table.path());
   const CdxShare share = table.share() == Share::Shared ? CdxShare::Shared : CdxShare::Exclusive;
@@ -160,13 +199,17 @@ Result<void> cdx_reindex(DbfTable& table, CdxPageCache& cache) {
     plan->tag.header.options = tag.header().options;
     if (plan->tag.type == CdxKeyType::Character && plan->tag.header.key_length != tag.key_length()) {
       plan->tag.header.key_length = tag.key_length();
-      plan->entries = std::make_unique<CdxEntryList>(tag.key_length());
+      plan->entries =
+          std::make_unique<CdxSortedRuns>(tag.key_length(), cdx_pad_byte(plan->tag.type), tag.header().is_unique());
     }
     plans.push_back(std::move(*plan));
   }
   if (auto r = collect(table, plans); !r) return r;
   std::vector<CdxIndex::NewTag> tags;
-  for (const TagPlan& plan : plans) tags.push_back(plan.tag);
+  for (TagPlan& plan : plans) {
+    plan.tag.runs = plan.entries.get();
+    tags.push_back(plan.tag);
+  }
   if (auto r = (*index)->rewrite(tags); !r) return r;
   index->reset();
   return attach(table, path, cache);

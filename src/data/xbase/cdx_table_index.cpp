@@ -68,10 +68,16 @@ CdxTableIndex::CdxTableIndex(Token, DbfTable& table, std::unique_ptr<CdxIndex> i
 
 Result<void> CdxTableIndex::load_orders() {
   m_orders.clear();
+  const std::string layout = fields_layout(m_table, upper(m_table.path().stem().string()));
   for (std::size_t i = 0; i < m_index->tag_count(); ++i) {
-    auto order = CdxTableOrder::make(m_index->tag(i), m_after);
+    auto order = CdxTableOrder::make(m_index->tag(i), m_after, layout);
     if (!order) return order.error();
     (*order)->set_source(&m_after);
+    if ((*order)->tag().key_type() == CdxKeyType::Character) {
+      const CdxTag& tag = (*order)->tag();
+      (*order)->set_raw_key(CdxRawKey::plan(tag.header().key_expression, m_table.header().fields,
+                                            m_table.code_page(), tag.key_length()));
+    }
     m_orders.push_back(std::move(*order));
   }
   return {};

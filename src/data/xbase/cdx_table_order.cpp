@@ -1,16 +1,71 @@
 #include "data/xbase/cdx_table_order.h"
 
+#include <mutex>
+#include <unordered_map>
+
 #include "base/code_page.h"
 #include "data/xbase/order_cursor.h"
 
 namespace data {
 
-Result<std::unique_ptr<CdxTableOrder>> CdxTableOrder::make(CdxTag& tag, const FieldSource& fields) {
-  auto key = Expression::compile(tag.header().key_expression, fields);
+namespace {
+
+// Compiled expressions by layout and text, shared by every open of every table in the
+// process: opening a table compiles each tag's key once per process rather than per open.
+// Compiled trees never change, so handing out copies is safe.
+class ExpressionCache {
+ public:
+  Result<Expression> compile(std::string_view text, const FieldSource& fields, std::string_view layout) {
+    if (layout.empty()) return Expression::compile(text, fields);
+    std::string key;
+    key.reserve(layout.size() + text.size() + 1);
+    key.append(layout).append(1, '\x01').append(text);
+    {
+      std::lock_guard<std::mutex> guard(m_mutex);
+      if (auto it = m_compiled.find(key); it != m_compiled.end()) return it->second;
+    }
+    Result<Expression> compiled = Expression::compile(text, fields);
+    if (!compiled) return compiled;
+    std::lock_guard<std::mutex> guard(m_mutex);
+    if (m_compiled.size() >= kMaxEntries) m_compiled.clear();
+    m_compiled.emplace(std::move(key), *compiled);
+    return compiled;
+  }
+
+ private:
+  static constexpr std::size_t kMaxEntries = 1024;
+  std::mutex m_mutex;
+  std::unordered_map<std::string, Expression> m_compiled;
+};
+
+ExpressionCache& expression_cache() {
+  static ExpressionCache cache;
+  return cache;
+}
+
+}  // namespace
+
+std::string fields_layout(const DbfTable& table, std::string_view alias) {
+  std::string layout(alias);
+  for (int pos = 1; pos <= table.field_count(); ++pos) {
+    const DbfField& field = table.field(pos);
+    layout += '\x02';
+    layout += field.name;
+    layout += field.type;
+    layout += std::to_string(field.width);
+    layout += '.';
+    layout += std::to_string(field.decimals);
+  }
+  return layout;
+}
+
+Result<std::unique_ptr<CdxTableOrder>> CdxTableOrder::make(CdxTag& tag, const FieldSource& fields,
+                                                           std::string_view layout) {
+  auto key = expression_cache().compile(tag.header().key_expression, fields, layout);
   if (!key) return tag.error("key expression: " + key.error().text);
   std::optional<Expression> condition;
   if (!tag.header().for_expression.empty()) {
-    auto compiled = Expression::compile(tag.header().for_expression, fields);
+    auto compiled = expression_cache().compile(tag.header().for_expression, fields, layout);
     if (!compiled) return tag.error("FOR expression: " + compiled.error().text);
     if (compiled->result_kind() != ResultKind::Logical) return tag.error("FOR expression is not logical");
     condition = std::move(*compiled);
@@ -42,6 +97,12 @@ CdxTableOrder::CdxTableOrder(Token, CdxTag& tag, Expression key, std::optional<E
 bool CdxTableOrder::entry_key(const FieldSource& source, std::string& out) const {
   if (m_condition && !m_condition->evaluate_logical(source)) return false;
   key_bytes(source, out);
+  return true;
+}
+
+bool CdxTableOrder::entry_key(const CdxRecordSource& source, std::string& out) const {
+  if (m_condition && !m_condition->evaluate_logical(source)) return false;
+  if (!m_raw || !m_raw->build(source.record(), out)) key_bytes(source, out);
   return true;
 }
 
@@ -118,7 +179,7 @@ Result<std::uint32_t> CdxTableOrder::neighbour(std::uint32_t recno, std::span<co
   // No usable hint: find the record's place from its key. A record outside the tag (its
   // FOR is false) takes the place its key would have.
   m_source->set_record(record, recno);
-  key_bytes(*m_source, m_scratch);
+  if (!m_raw || !m_raw->build(record, m_scratch)) key_bytes(*m_source, m_scratch);
   auto at = m_tag.lower_bound(m_scratch, recno);
   if (!at) return at.error();
   const bool exact = at->valid() && at->recno() == recno && at->key() == m_scratch;

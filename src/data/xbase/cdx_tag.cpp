@@ -146,7 +146,31 @@ Result<CdxTag::Position> CdxTag::edge(bool at_end) {
 Result<CdxTag::Position> CdxTag::first() { return edge(false); }
 Result<CdxTag::Position> CdxTag::last() { return edge(true); }
 
+std::optional<CdxTag::Position> CdxTag::cached_lower_bound(std::string_view key, std::uint32_t recno) {
+  // Only between locks, in a shared file whose markers still read as at the last lock: the
+  // root and every cached page are then the file's pages as of that moment.
+  if (m_file.share() != CdxShare::Shared || m_file.holds_write_lock() || m_header_checked != m_file.outside_changes() ||
+      m_file.has_outside_change())
+    return std::nullopt;
+  std::uint32_t page = m_header.root;
+  for (std::size_t depth = 0; depth < kMaxDepth; ++depth) {
+    std::shared_ptr<const CdxNode> n = m_file.unlocked_cached_node(page, m_header.key_length);
+    if (!n || (depth == 0 && !n->is_root())) return std::nullopt;
+    const std::size_t index = n->lower_bound(key, recno);
+    if (n->is_leaf()) {
+      if (index >= n->size()) return std::nullopt;  // The answer is in the next leaf.
+      return Position{std::move(n), page, index, m_file.generation()};
+    }
+    if (n->empty()) return std::nullopt;
+    page = n->child(index == n->size() ? n->size() - 1 : index);
+  }
+  return std::nullopt;
+}
+
 Result<CdxTag::Position> CdxTag::lower_bound(std::string_view key, std::uint32_t recno) {
+  // A search that every cached page can answer reads nothing from the file and so takes
+  // no lock; any other search takes the read lock and reads what it lacks.
+  if (std::optional<Position> cached = cached_lower_bound(key, recno)) return *cached;
   CdxLock lock(m_file, CdxLockMode::Read);
   if (!lock.ok()) return lock.error();
   auto path = descend(key, recno);
@@ -158,7 +182,9 @@ Result<CdxTag::Position> CdxTag::lower_bound(std::string_view key, std::uint32_t
 
 Result<CdxTag::Position> CdxTag::next(const Position& at) {
   if (!at.valid()) return Position{};
-  if (at.generation == m_file.generation() && at.index + 1 < at.leaf->size())
+  // Another program's change may have touched this very leaf: its markers are looked at
+  // on every step, and the locked path below then finds the neighbour again by key.
+  if (at.generation == m_file.generation() && at.index + 1 < at.leaf->size() && !m_file.has_outside_change())
     return Position{at.leaf, at.page, at.index + 1, at.generation};
   CdxLock lock(m_file, CdxLockMode::Read);
   if (!lock.ok()) return lock.error();
@@ -171,7 +197,7 @@ Result<CdxTag::Position> CdxTag::next(const Position& at) {
 
 Result<CdxTag::Position> CdxTag::prev(const Position& at) {
   if (!at.valid()) return Position{};
-  if (at.generation == m_file.generation() && at.index > 0)
+  if (at.generation == m_file.generation() && at.index > 0 && !m_file.has_outside_change())
     return Position{at.leaf, at.page, at.index - 1, at.generation};
   CdxLock lock(m_file, CdxLockMode::Read);
   if (!lock.ok()) return lock.error();

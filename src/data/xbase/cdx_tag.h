@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -85,6 +86,10 @@ class CdxTag {
   // whose key has changed under it (the index was rebuilt) is an error.
   Result<std::uint32_t> root();
   Result<Path> descend(std::string_view key, std::uint32_t recno);
+  // lower_bound from this process's cached pages alone, without the index lock; nullopt
+  // when a page is not cached, the file changed since the last lock, or the answer lies
+  // past the leaf.
+  std::optional<Position> cached_lower_bound(std::string_view key, std::uint32_t recno);
   Result<Position> edge(bool at_end);
   Result<Position> sibling(std::shared_ptr<const CdxNode> from, bool to_right);
   Result<void> store(Path& path, std::size_t level, CdxNode& node, bool appended_at_end);

@@ -129,6 +129,7 @@ Result<void> DbfTable::load_header() {
   if (!header) return table_error(TableErrorCode::BadFormat, m_path.string() + ": " + header.error().text);
   m_header = std::move(*header);
   m_code_page = code_page_from_mark(m_header.code_page_mark, m_options.unmarked_code_page);
+  m_lock_offsets = {lock_scheme(m_header.table_flags), m_header.header_length, m_header.record_length};
 
   struct stat st {};
   if (::fstat(m_fd.get(), &st) != 0) return io_error(m_path, "cannot stat table");
@@ -225,7 +226,7 @@ Result<void> DbfTable::close() {
   m_order = nullptr;
   m_index.reset();
   release_record_lock();
-  if (m_file_locked) unlock_bytes(m_fd.get(), kFileLockStart, kFileLockLength);
+  if (m_file_locked) unlock_bytes(m_fd.get(), m_file_lock_range.first, m_file_lock_range.second);
   m_file_locked = false;
   m_memo.reset();
   m_map.reset();
@@ -342,6 +343,8 @@ Result<void> DbfTable::attach_production_index(std::unique_ptr<TableIndex> index
   if (flags == m_header.table_flags) return {};
   m_header.table_flags = flags;
   if (!write_exact(m_fd.get(), &flags, 1, 28)) return io_error(m_path, "cannot write header of");
+  // Locks taken from now on follow the scheme the flag names; those held keep their bytes.
+  m_lock_offsets.scheme = lock_scheme(flags);
   return {};
 }
 

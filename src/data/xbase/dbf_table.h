@@ -10,6 +10,7 @@
 
 #include "base/code_page.h"
 #include "data/xbase/dbf_header.h"
+#include "data/xbase/file_lock.h"
 #include "data/xbase/file_map.h"
 #include "base/result.h"
 #include "data/xbase/table_index.h"
@@ -33,10 +34,9 @@ class FptFile;
 // record, then the index) when the pointer moves, on commit(), unlock(), flush() and
 // close(). In shared mode a change needs the record lock or the file lock.
 //
-// Locks use the byte offsets other programs of the suite test (one byte per record below
-// 0x7FFFFFFE, the header byte for appends, a range for the file lock), as open-file-
-// description locks, so two tables open on one file in this process exclude each other
-// too. Taking a record lock releases the table's other record lock. In exclusive mode
+// Locks use the byte offsets other programs of the suite test, in the scheme they choose
+// by the header's structural-index flag (file_lock.h), as open-file-description locks,
+// so two tables open on one file in this process exclude each other too. Taking a record lock releases the table's other record lock. In exclusive mode
 // every lock succeeds at once.
 //
 // Not thread-safe. Views returned by raw_field() die at the next move or change.
@@ -143,6 +143,8 @@ class DbfTable {
   bool lock_current() { return lock_record(m_recno); }
   bool lock_file();
   bool is_locked(std::uint32_t recno) const;
+  // The lock bytes this table's locks use: the scheme its header flag chose at open.
+  const LockOffsets& lock_offsets() const { return m_lock_offsets; }
   // Commits and releases every lock of this table.
   Result<void> unlock();
 
@@ -228,8 +230,11 @@ class DbfTable {
   bool m_keys_pending = false;   // Appended in shared mode; its keys go to the index at commit.
   bool m_header_dirty = false;   // Count and date not yet written (exclusive appends).
 
+  LockOffsets m_lock_offsets;
   std::uint32_t m_locked_record = 0;
+  off_t m_record_lock_byte = 0;  // Where m_locked_record is locked.
   bool m_file_locked = false;
+  std::pair<off_t, off_t> m_file_lock_range;  // Start and length, while m_file_locked.
 
   // Records read ahead for a run of skips in physical order; emptied by every other move
   // so a new scan always starts from what is in the file.

@@ -22,13 +22,14 @@ Error io_error(const std::filesystem::path& path, const std::string& what) {
 // Releases the append lock when an append leaves early.
 class HeaderLockGuard {
  public:
-  explicit HeaderLockGuard(int fd) : m_fd(fd) {}
-  ~HeaderLockGuard() { unlock_bytes(m_fd, kHeaderLockOffset, 1); }
+  HeaderLockGuard(int fd, off_t offset) : m_fd(fd), m_offset(offset) {}
+  ~HeaderLockGuard() { unlock_bytes(m_fd, m_offset, 1); }
   HeaderLockGuard(const HeaderLockGuard&) = delete;
   HeaderLockGuard& operator=(const HeaderLockGuard&) = delete;
 
  private:
   int m_fd;
+  off_t m_offset;
 };
 
 }  // namespace
@@ -194,18 +195,21 @@ Result<void> DbfTable::append() {
     m_eof = m_bof = false;
     return {};
   }
-  if (!lock_bytes(m_fd.get(), kHeaderLockOffset, 1, LockKind::Exclusive)) {
+  const off_t append_lock = m_lock_offsets.append();
+  if (!lock_bytes(m_fd.get(), append_lock, 1, LockKind::Exclusive)) {
     return table_error(TableErrorCode::Locked, m_path.string() + ": another program holds the append lock");
   }
-  HeaderLockGuard header_lock(m_fd.get());
+  HeaderLockGuard header_lock(m_fd.get(), append_lock);
   refresh_record_count();
   const std::uint32_t recno = m_header.record_count + 1;
   if (!m_file_locked) {
     release_record_lock();
-    if (!lock_bytes(m_fd.get(), record_lock_offset(recno), 1, LockKind::Exclusive)) {
+    const off_t record_lock = m_lock_offsets.record(recno);
+    if (!lock_bytes(m_fd.get(), record_lock, 1, LockKind::Exclusive)) {
       return table_error(TableErrorCode::Locked, m_path.string() + ": record " + std::to_string(recno) + " is locked");
     }
     m_locked_record = recno;
+    m_record_lock_byte = record_lock;
   }
   if (Result<void> ok = write_record_bytes(recno, m_blank, true); !ok) return ok;
   m_header.record_count = recno;
@@ -235,7 +239,7 @@ Result<void> DbfTable::flush() {
 
 void DbfTable::release_record_lock() {
   if (m_locked_record != 0 && m_options.share == Share::Shared && m_fd) {
-    unlock_bytes(m_fd.get(), record_lock_offset(m_locked_record), 1);
+    unlock_bytes(m_fd.get(), m_record_lock_byte, 1);
   }
   m_locked_record = 0;
 }
@@ -250,8 +254,10 @@ bool DbfTable::lock_record(std::uint32_t recno) {
   if (m_locked_record == recno) return true;
   if (!commit()) return false;
   release_record_lock();
-  if (!lock_bytes(m_fd.get(), record_lock_offset(recno), 1, LockKind::Exclusive)) return false;
+  const off_t record_lock = m_lock_offsets.record(recno);
+  if (!lock_bytes(m_fd.get(), record_lock, 1, LockKind::Exclusive)) return false;
   m_locked_record = recno;
+  m_record_lock_byte = record_lock;
   // Another program may have changed the record just before releasing it.
   forget_probe();
   if (recno == m_recno && !m_eof && !m_dirty) (void)load(recno, false);
@@ -263,8 +269,10 @@ bool DbfTable::lock_file() {
   if (m_options.share == Share::Exclusive || m_file_locked) return true;
   if (is_read_only() || !commit()) return false;
   release_record_lock();
-  if (!lock_bytes(m_fd.get(), kFileLockStart, kFileLockLength, LockKind::Exclusive)) return false;
+  if (!lock_bytes(m_fd.get(), m_lock_offsets.file_start(), m_lock_offsets.file_length(), LockKind::Exclusive))
+    return false;
   m_file_locked = true;
+  m_file_lock_range = {m_lock_offsets.file_start(), m_lock_offsets.file_length()};
   forget_probe();
   if (!m_eof && !m_dirty) (void)load(m_recno, false);
   return true;
@@ -277,7 +285,7 @@ bool DbfTable::is_locked(std::uint32_t recno) const {
 Result<void> DbfTable::unlock() {
   if (Result<void> ok = commit(); !ok) return ok;
   release_record_lock();
-  if (m_file_locked && m_fd) unlock_bytes(m_fd.get(), kFileLockStart, kFileLockLength);
+  if (m_file_locked && m_fd) unlock_bytes(m_fd.get(), m_file_lock_range.first, m_file_lock_range.second);
   m_file_locked = false;
   return {};
 }

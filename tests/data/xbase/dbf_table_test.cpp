@@ -336,10 +336,11 @@ TEST(DbfTable, TwoHandlesExcludeEachOtherOnRecordsAndAppends) {
   EXPECT_TRUE(has_code(append_under_file_lock.error(), TableErrorCode::Locked));
   ASSERT_TRUE(second->unlock());
 
-  // The append lock is the header byte: while another holder has it, appends fail.
+  // While another holder has the append lock, appends fail. Without a structural index the
+  // append lock is the byte 0x40000000.
   {
     UniqueFd holder(::open((folder / "S.DBF").c_str(), O_RDWR));
-    ASSERT_TRUE(lock_bytes(holder.get(), kHeaderLockOffset, 1, LockKind::Exclusive));
+    ASSERT_TRUE(lock_bytes(holder.get(), kUnindexedLockBase, 1, LockKind::Exclusive));
     Result<void> blocked = first->append();
     ASSERT_FALSE(blocked);
     EXPECT_TRUE(has_code(blocked.error(), TableErrorCode::Locked));
