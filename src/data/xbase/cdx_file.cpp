@@ -1,6 +1,8 @@
 #include "data/xbase/cdx_file.h"
 
 #include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,6 +15,15 @@
 
 namespace data {
 namespace {
+
+// The file's identity for the page cache: device, inode and the inode's generation, which the
+// file system changes when it hands the inode number to a new file.
+CdxFileId file_id(int fd, const struct stat& st) {
+  long generation = 0;  // The kernel writes an int; the rest stays 0.
+  if (::ioctl(fd, FS_IOC_GETVERSION, &generation) != 0) generation = 0;
+  return CdxFileId{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
+                   static_cast<std::uint32_t>(generation)};
+}
 
 // The index lock byte every FoxPro-style program tests.
 constexpr off_t kIndexLockOffset = 0x7FFFFFFE;
@@ -69,7 +80,7 @@ Result<std::unique_ptr<CdxFile>> CdxFile::open(const std::string& path, CdxPageC
     ::close(fd);
     return Error{-1, path + ": " + std::strerror(saved)};
   }
-  const CdxFileId id{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+  const CdxFileId id = file_id(fd, st);
   auto file = std::make_unique<CdxFile>(Token{}, path, fd, id, cache, share, read_only);
   if (st.st_size < static_cast<off_t>(kDirectoryRoot + kCdxPageSize) || st.st_size % kCdxPageSize != 0)
     return file->error("not an index file (" + std::to_string(st.st_size) + " bytes)");
@@ -81,7 +92,7 @@ Result<std::unique_ptr<CdxFile>> CdxFile::create(const std::string& path, CdxPag
   if (fd < 0) return Error{-1, path + ": " + std::strerror(errno)};
   struct stat st {};
   ::fstat(fd, &st);
-  const CdxFileId id{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+  const CdxFileId id = file_id(fd, st);
   cache.drop_file(id);  // A file that had this inode before is gone.
   auto file = std::make_unique<CdxFile>(Token{}, path, fd, id, cache, share, false);
 

@@ -16,7 +16,7 @@ CdxPageCache::CdxPageCache(std::size_t capacity_pages)
 
 std::size_t CdxPageCache::home(CdxFileId file, std::uint32_t page) const {
   // Pages are multiples of 512 of a few files: mix every bit into the low ones.
-  std::uint64_t x = file.inode * 0x9E3779B97F4A7C15ULL ^ file.device ^ (std::uint64_t{page} >> 9);
+  std::uint64_t x = (file.inode ^ file.generation << 20) * 0x9E3779B97F4A7C15ULL ^ file.device ^ (std::uint64_t{page} >> 9);
   x ^= x >> 30;
   x *= 0xBF58476D1CE4E5B9ULL;
   x ^= x >> 27;

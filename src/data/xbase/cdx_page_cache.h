@@ -13,10 +13,14 @@
 namespace data {
 
 // Identifies an index file across opens: every work area that opens the same file
-// shares its cached pages.
+// shares its cached pages. The inode's generation tells a file from a later one that got
+// the same inode number after it was deleted (scratch copies come and go quickly, and two
+// fresh copies of templates can carry the same change markers); 0 where the file system
+// keeps none.
 struct CdxFileId {
   std::uint64_t device = 0;
   std::uint64_t inode = 0;
+  std::uint64_t generation = 0;
   bool operator==(const CdxFileId&) const = default;
 };
 
@@ -86,7 +90,9 @@ class CdxPageCache {
     std::shared_ptr<const CdxCatalogue> catalogue;
   };
   struct FileIdHash {
-    std::size_t operator()(const CdxFileId& f) const { return std::hash<std::uint64_t>()(f.inode ^ f.device << 32); }
+    std::size_t operator()(const CdxFileId& f) const {
+      return std::hash<std::uint64_t>()(f.inode ^ f.device << 32 ^ f.generation * 0x9E3779B97F4A7C15ULL);
+    }
   };
 
   std::size_t home(CdxFileId file, std::uint32_t page) const;

@@ -1,9 +1,16 @@
 #include "data/xbase/cdx_page_cache.h"
+#include "data/xbase/cdx_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <random>
+
+#include "../../support/temp_folder.h"
 
 namespace data {
 namespace {
@@ -110,3 +117,45 @@ TEST(CdxPageCache, ChangedMarkersDropOnlyThatFilesPagesAndCatalogue) {
 
 }  // namespace
 }  // namespace data
+
+// A scratch index deleted and copied afresh often gets the inode number of the one before, and
+// two fresh copies carry the same change markers: the cache must still tell them apart, or a
+// table would be given the tags of the index it replaced.
+TEST(CdxPageCache, AnIndexThatTookOverAnInodeNumberStartsWithNothingCached) {
+  const test_support::TempFolder folder("qv_cdx_inode");
+  const std::string path = (folder / "SCRATCH.CDX").string();
+  CdxPageCache cache;
+  int reused = 0;
+  for (int round = 0; round < 40 && reused < 3; ++round) {
+    struct stat before {};
+    {
+      auto made = CdxFile::create(path, cache, CdxShare::Exclusive);
+      ASSERT_TRUE(made) << made.error().text;
+      ASSERT_TRUE((*made)->lock(CdxLockMode::Read));
+      (*made)->cache_catalogue(std::make_shared<CdxCatalogue>());
+      ASSERT_TRUE((*made)->unlock());
+      ASSERT_EQ(::stat(path.c_str(), &before), 0);
+    }
+    // Another program deletes the file and writes a byte-identical one in its place.
+    std::string bytes;
+    {
+      std::ifstream in(path, std::ios::binary);
+      bytes.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    std::filesystem::remove(path);
+    std::ofstream(path, std::ios::binary) << bytes;
+    struct stat after {};
+    ASSERT_EQ(::stat(path.c_str(), &after), 0);
+    auto reopened = CdxFile::open(path, cache, CdxShare::Shared, false);
+    ASSERT_TRUE(reopened) << reopened.error().text;
+    ASSERT_TRUE((*reopened)->lock(CdxLockMode::Read));
+    if (after.st_ino == before.st_ino) {
+      ++reused;
+      EXPECT_EQ((*reopened)->cached_catalogue(), nullptr) << "round " << round;
+    }
+    ASSERT_TRUE((*reopened)->unlock());
+    reopened->reset();
+    std::filesystem::remove(path);
+  }
+  if (reused == 0) GTEST_SKIP() << "the file system never handed the inode number on";
+}
