@@ -10,6 +10,8 @@ packages=(
   clang libclang-rt-14-dev
   # mail and FTP transport, MIME
   libcurl4-openssl-dev libgmime-3.0-dev
+  # approval reply tokens (HMAC-SHA-256)
+  libssl-dev
   # test servers started by the test harness on 127.0.0.1
   dovecot-imapd dovecot-pop3d dovecot-lmtpd python3-aiosmtpd python3-pyftpdlib openssl
   # independent DBF reader the interop tests compare against
