@@ -1,5 +1,6 @@
 #include "notify/approvals/approval_kinds.h"
 
+#include <cctype>
 #include <memory>
 #include <optional>
 
@@ -38,6 +39,25 @@ class OpenTables {
   data::TableSession& m_session;
   std::vector<Handle> m_handles;
 };
+
+// A value percent-encoded for a mailto: link: every byte but letters, digits, "-", ".", "_", "~" and
+// "@" becomes %XX, so the link carries it exactly.
+std::string link_text(std::string_view value) {
+  constexpr char kHex[] = "0123456789ABCDEF";
+  std::string text;
+  for (const char c : value) {
+    const auto byte = static_cast<unsigned char>(c);
+    const bool letter_or_digit = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+    if (letter_or_digit || c == '-' || c == '.' || c == '_' || c == '~' || c == '@') {
+      text += c;
+    } else {
+      text += '%';
+      text += kHex[byte >> 4];
+      text += kHex[byte & 0x0F];
+    }
+  }
+  return text;
+}
 
 bool of_business(const data::WDBTable& table, const std::string& negocio) {
   return !table.Eof() && table.get("NEGOCIO").text() == negocio;
@@ -280,7 +300,14 @@ class Purchases {
                   {"XCHECKSUM", CALC_CHECKSUM(*m_run.secret, subject)},
                   {"XETAPA", data::UPPER(data::ALLTRIM(stage_name))},
                   {"XCOD_E", data::UPPER(data::ALLTRIM(stage))},
-                  {"XDETALLE", header + lines.text}};
+                  {"XDETALLE", header + lines.text},
+                  // The same values written for the answer links of the template (mailto: subject and
+                  // body), whatever characters a code or an address holds.
+                  {"LNK_MAIL_TO", link_text(approver.mail_to)},
+                  {"LNK_MONITOR", link_text(approver.email)},
+                  {"LNK_NUM_REF", link_text(movimiento)},
+                  {"LNK_COD_E", link_text(data::UPPER(data::ALLTRIM(stage)))},
+                  {"LNK_CHECKSUM", link_text(CALC_CHECKSUM(*m_run.secret, subject))}};
     mail.template_name = std::string(kPurchaseTemplate);
     mail.images = "COMPRA1.GIF,COMPRA2.GIF";
     mail.cr_tipo = 1;

@@ -78,7 +78,9 @@ TEST_F(CheckComprasTest, RequestCarriesTheDocumentAndAVerifiableToken) {
   std::vector<std::string> order;
   for (const auto& pair : mail.pairs) order.push_back(pair.first);
   EXPECT_EQ(order, (std::vector<std::string>{"XMAIL_TO", "XMONITOR", "XNUM_REF", "XCOMPRA", "XDESCRIP", "XMONTO",
-                                             "XNEGOCIO", "XCHECKSUM", "XETAPA", "XCOD_E", "XDETALLE"}));
+                                             "XNEGOCIO", "XCHECKSUM", "XETAPA", "XCOD_E", "XDETALLE",
+                                             "LNK_MAIL_TO", "LNK_MONITOR", "LNK_NUM_REF", "LNK_COD_E",
+                                             "LNK_CHECKSUM"}));
   EXPECT_EQ(pair_value(mail, "XMAIL_TO"), "aprobaciones@hotel.test");
   EXPECT_EQ(pair_value(mail, "XMONTO"), "40.51");
   EXPECT_EQ(pair_value(mail, "XETAPA"), "GERENCIA");
