@@ -58,16 +58,39 @@ std::optional<DocumentState> PurchaseBook::find(const ReplyMarkers& reply) {
   return DocumentState{m_enc_com.get("ETAPA").text(), history_position(m_enc_com.get("HIST_AUTO").text())};
 }
 
-bool PurchaseBook::approves(const ReplyMarkers& reply, std::string_view stage, std::string_view approver) {
-  const std::string negocio = key_part(reply.negocio, kNegocioWidth);
-  m_notifica.set_order("NOTIFICA");
-  m_notifica.Seek(data::Value(negocio), true);
-  for (; !m_notifica.Eof() && m_notifica.get("NEGOCIO").text() == negocio; m_notifica.Skip()) {
-    if (data::LOWER(data::ALLTRIM(m_notifica.get("EMAIL").text())) != approver) continue;
-    if (data::ALLTRIM(m_notifica.get("PROG_MAIL").text()).empty()) continue;
-    if (code_in_list(m_notifica.get("ETAPAS_2").text(), stage)) return true;
+namespace {
+
+// Whether an approvers' table (NOTIFICA, NOTIF_AC) has a row of the business for `approver` with a
+// reply mailbox and `stage` among its stages.
+bool listed_approver(data::WDBTable& table, std::string_view order, const std::string& negocio,
+                     std::string_view stage, std::string_view approver) {
+  table.set_order(order);
+  table.Seek(data::Value(negocio), true);
+  for (; !table.Eof() && table.get("NEGOCIO").text() == negocio; table.Skip()) {
+    if (data::LOWER(data::ALLTRIM(table.get("EMAIL").text())) != approver) continue;
+    if (data::ALLTRIM(table.get("PROG_MAIL").text()).empty()) continue;
+    if (code_in_list(table.get("ETAPAS_2").text(), stage)) return true;
   }
   return false;
+}
+
+}  // namespace
+
+bool PurchaseBook::approves(const ReplyMarkers& reply, std::string_view stage, std::string_view approver) {
+  return listed_approver(m_notifica, "NOTIFICA", key_part(reply.negocio, kNegocioWidth), stage, approver);
+}
+
+std::optional<DocumentState> ActionBook::find(const ReplyMarkers& reply) {
+  const std::string code = data::ALLTRIM(reply.numref);
+  if (code.empty()) return std::nullopt;
+  m_acciones.set_order("ACCIONES13");
+  if (!m_acciones.Seek(data::Value(key_part(reply.negocio, kNegocioWidth) + key_part(code, kMovimientoWidth))))
+    return std::nullopt;
+  return DocumentState{m_acciones.get("ETAPA_PLA").text(), history_position(m_acciones.get("HIST_AUTO").text())};
+}
+
+bool ActionBook::approves(const ReplyMarkers& reply, std::string_view stage, std::string_view approver) {
+  return listed_approver(m_notif_ac, "NOTIF_AC", key_part(reply.negocio, kNegocioWidth), stage, approver);
 }
 
 }  // namespace notify::approvals

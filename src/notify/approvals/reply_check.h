@@ -65,6 +65,19 @@ class PurchaseBook final : public ApprovalBook {
   data::WDBTable& m_notifica;
 };
 
+// The personnel actions as the verification sees them: ACCIONES on its order ACCIONES13, and the
+// approvers of NOTIF_AC.
+class ActionBook final : public ApprovalBook {
+ public:
+  ActionBook(data::WDBTable& acciones, data::WDBTable& notif_ac) : m_acciones(acciones), m_notif_ac(notif_ac) {}
+  std::optional<DocumentState> find(const ReplyMarkers& reply) override;
+  bool approves(const ReplyMarkers& reply, std::string_view stage, std::string_view approver) override;
+
+ private:
+  data::WDBTable& m_acciones;
+  data::WDBTable& m_notif_ac;
+};
+
 // Whether "[" + code + "]" occurs in a list of codes in square brackets (codes compared trimmed and
 // without regard to case).
 bool code_in_list(std::string_view list, std::string_view code);

@@ -27,11 +27,19 @@ struct PurchaseMoves {
 
   MoveResult next(std::string_view movimiento, std::string_view stage, std::string_view approver);
   MoveResult previous(std::string_view movimiento, std::string_view stage, std::string_view approver);
+  // The same for personnel actions (ACCIONES by code, stages of ETAP_PLA, codes of AUTO_PLA); their
+  // history entry names the stage left, and each move also appends its LOG_AUTM row.
+  MoveResult next_action(std::string_view codigo, std::string_view stage, std::string_view approver);
+  MoveResult previous_action(std::string_view codigo, std::string_view stage, std::string_view approver);
 };
 
 bool NEXT_ETAPA_COMPRA(PurchaseMoves& moves, std::string_view movimiento, std::string_view stage,
                        std::string_view approver);
 bool PREV_ETAPA_COMPRA(PurchaseMoves& moves, std::string_view movimiento, std::string_view stage,
+                       std::string_view approver);
+bool NEXT_ETAPA_ACCION(PurchaseMoves& moves, std::string_view codigo, std::string_view stage,
+                       std::string_view approver);
+bool PREV_ETAPA_ACCION(PurchaseMoves& moves, std::string_view codigo, std::string_view stage,
                        std::string_view approver);
 
 }  // namespace notify::approvals

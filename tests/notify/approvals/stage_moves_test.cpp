@@ -121,3 +121,60 @@ TEST_F(StageMovesTest, ATokenDoesNotOutliveItsStageVisit) {
 
 }  // namespace
 }  // namespace notify::approvals
+
+namespace notify::approvals {
+namespace {
+
+using data::Value;
+
+TEST(ActionMoves, TrueAndFalseCasesWithHistoryAndLog) {
+  struct Case {
+    const char* name;
+    const char* at;
+    const char* named;
+    bool forward;
+    const char* approver;
+    bool moved;
+    const char* stage_after;
+    const char* history_after;
+    const char* logged;  // RESULTADO of the LOG_AUTM row, "" when none.
+  };
+  const Case cases[] = {
+      {"approve at the first stage", "P001", "P001", true, "rrhh@hotel.test", true, "P002", "[P001,RRHH]", "RRHH"},
+      {"approve by an unregistered address", "P001", "P001", true, "x@hotel.test", true, "P002", "[P001,??]", "??"},
+      {"approve at the last stage", "P002", "P002", true, "rrhh@hotel.test", false, "P002", "", ""},
+      {"approve at another stage", "P002", "P001", true, "rrhh@hotel.test", false, "P002", "", ""},
+      {"reject at the second stage", "P002", "P002", false, "rrhh@hotel.test", true, "P001", "[P002,RRHH]", "RRHH"},
+      {"reject at the first stage", "P001", "P001", false, "rrhh@hotel.test", false, "P001", "", ""},
+  };
+  for (const Case& c : cases) {
+    testing::ApprovalSite site;
+    for (const char* code : {"P001", "P002"})
+      site.add("ETAP_PLA", {{"NEGOCIO", Value("HOTEL1")}, {"CODIGO", Value(code)}});
+    site.add("AUTO_PLA", {{"NEGOCIO", Value("HOTEL1")}, {"EMAIL", Value("rrhh@hotel.test")}, {"CODIGO", Value("RRHH")}});
+    const std::uint32_t recno = site.add("ACCIONES", {{"NEGOCIO", Value("HOTEL1")}, {"CODIGO", Value("A-7")},
+                                                      {"NOMBRE", Value("Ana Pérez")}, {"ETAPA_PLA", Value(c.at)},
+                                                      {"NUM_ENVIO", Value(2)}});
+    PurchaseMoves moves{site.session, "HOTEL1", data::Date::from_ymd(2026, 12, 14), "12:00:00"};
+    const bool moved = c.forward ? NEXT_ETAPA_ACCION(moves, "A-7", c.named, c.approver)
+                                 : PREV_ETAPA_ACCION(moves, "A-7", c.named, c.approver);
+    EXPECT_EQ(moved, c.moved) << c.name;
+    EXPECT_EQ(data::ALLTRIM(site.read("ACCIONES", recno, "ETAPA_PLA").text()), c.stage_after) << c.name;
+    EXPECT_EQ(site.read("ACCIONES", recno, "HIST_AUTO").text(), c.history_after) << c.name;
+    EXPECT_EQ(site.read("ACCIONES", recno, "NUM_ENVIO").number(), c.moved ? 0 : 2) << c.name;
+    EXPECT_EQ(site.read("ACCIONES", recno, "RECHAZADO").number(), c.moved && !c.forward ? 1 : 0) << c.name;
+    auto log = data::USE(site.session, {}, "LOG_AUTM");
+    log->GoTop();
+    if (*c.logged == '\0') {
+      EXPECT_TRUE(log->Eof()) << c.name;
+    } else {
+      ASSERT_FALSE(log->Eof()) << c.name;
+      EXPECT_EQ(data::ALLTRIM(log->get("RESULTADO").text()), c.logged) << c.name;
+      EXPECT_EQ(data::ALLTRIM(log->get("DOCUMENTO").text()), "A-7") << c.name;
+      EXPECT_EQ(data::ALLTRIM(log->get("ETAPA").text()), c.at) << c.name;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace notify::approvals
