@@ -104,9 +104,11 @@ class Requisitions {
     m_departs = &m_tables.use("DEPARTS", "DEPARTS");
     if (!first_of_business(stages, m_negocio)) return m_outcome;
     for (; of_business(stages, m_negocio); stages.Skip()) {
+      ++m_outcome.rows_read;
       const StageTimes times = stage_times(stages);
       if (times.notificar1 == 0) continue;
       const std::string stage = stages.get("CODIGO").text();
+      ++m_outcome.rows_read;
       if (!m_enc_req->Seek(data::Value(m_negocio + data::PADR(stage, kStageWidth)))) continue;
       const FirstDocument first{m_enc_req->get("FECHA_ETAP").date(), m_enc_req->get("HORA_ETAP").text(), 0,
                                 m_enc_req->get("DEPTO").text(),      m_enc_req->get("MOVIMIENTO").text(),
@@ -129,6 +131,7 @@ class Requisitions {
             : "";
     if (!first_of_business(*m_usr_req, m_negocio)) return;
     for (; of_business(*m_usr_req, m_negocio); m_usr_req->Skip()) {
+      ++m_outcome.rows_read;
       if (!code_in_list(m_usr_req->get("ETAPAS_REQ").text(), stage)) continue;
       if (!code_in_list(m_usr_req->get("NOTIFICA").text(), first.depto)) continue;
       const std::int64_t wait = tiempo1_minutes(times) + static_cast<std::int64_t>(m_usr_req->get("ESPERA").number());
@@ -189,9 +192,11 @@ class Purchases {
     }
     if (!first_of_business(stages, m_negocio)) return m_outcome;
     for (; of_business(stages, m_negocio); stages.Skip()) {
+      ++m_outcome.rows_read;
       const StageTimes times = stage_times(stages);
       if (times.notificar1 == 0) continue;
       const std::string stage = data::PADR(stages.get("CODIGO").text(), kStageWidth);
+      ++m_outcome.rows_read;
       if (!m_enc_com->Seek(data::Value(stage_key(stage)))) continue;
       const FirstDocument first{m_enc_com->get("FECHA_ETAP").date(), m_enc_com->get("HORA_ETAP").text(),
                                 m_enc_com->get("NUM_ENVIO").number(), "", "", ""};
@@ -216,12 +221,14 @@ class Purchases {
     const std::int64_t waited = data::N_DT_DIFF(first.fecha, first.hora, m_run.today, m_run.now);
     if (!first_of_business(*m_notifica, m_negocio)) return due;
     for (; of_business(*m_notifica, m_negocio); m_notifica->Skip()) {
+      ++m_outcome.rows_read;
       const std::string email = data::ALLTRIM(m_notifica->get("EMAIL").text());
       const std::string prog_mail = data::ALLTRIM(m_notifica->get("PROG_MAIL").text());
       if (email.empty() || prog_mail.empty() || !code_in_list(m_notifica->get("ETAPAS_2").text(), stage)) continue;
       const std::int64_t wait = tiempo1_minutes(times) + static_cast<std::int64_t>(m_notifica->get("ESPERA").number());
       if (!approver_due(waited, wait, first.num_envio) || !m_run.outbox.VALID_EMAIL(email)) continue;
       std::string mail_to;
+      ++m_outcome.rows_read;
       if (m_mail_p->Seek(data::Value(m_negocio + data::PADR(prog_mail, 60))))
         mail_to = data::ALLTRIM(m_mail_p->get("EMAIL").text());
       if (mail_to.empty()) {
@@ -241,6 +248,7 @@ class Purchases {
     for (; !m_enc_com->Eof() && m_enc_com->get("NEGOCIO").text() + m_enc_com->get("ETAPA").text() == m_negocio + stage &&
            m_enc_com->get("COMP_CORP").number() == 1;
          m_enc_com->Skip()) {
+      ++m_outcome.rows_read;
       if (m_enc_com->get("RECHAZADO").number() == 1) continue;
       request(stage, stage_name, approver);
     }
@@ -250,14 +258,16 @@ class Purchases {
   std::optional<double> plazo() {
     if (m_enc_com->FieldPos("COD_PROV") != 0) {
       const std::string code = data::ALLTRIM(m_enc_com->get("COD_PROV").text());
-      if (!code.empty())
+      if (!code.empty()) {
+        ++m_outcome.rows_read;
         return m_provee->Seek(data::Value(m_negocio + data::PADR(code, 15)))
                    ? std::optional<double>(m_provee->get("PLAZO").number())
                    : std::nullopt;
+      }
     }
     const std::string name = data::ALLTRIM(m_enc_com->get("NOM_PROV").text());
     if (name.empty() || !first_of_business(*m_provee, m_negocio)) return std::nullopt;
-    for (; of_business(*m_provee, m_negocio); m_provee->Skip())
+    for (; of_business(*m_provee, m_negocio); m_provee->Skip(), ++m_outcome.rows_read)
       if (data::ALLTRIM(m_provee->get("NOMBRE").text()) == name) return m_provee->get("PLAZO").number();
     return std::nullopt;
   }
@@ -266,6 +276,7 @@ class Purchases {
     data::WDBTable& enc_com = *m_enc_com;
     const std::string movimiento = data::ALLTRIM(enc_com.get("MOVIMIENTO").text());
     const PurchaseLines lines = read_purchase_lines(*m_det_com, m_negocio, movimiento);
+    m_outcome.rows_read += static_cast<std::uint64_t>(lines.count) + 1;
     if (!lines.fault.empty() || lines.count == 0) {
       report(m_run, "Compra " + movimiento + ": " + (lines.fault.empty() ? "no tiene líneas" : lines.fault) +
                         "; no se pide su aprobación");

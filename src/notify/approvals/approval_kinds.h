@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -62,6 +63,7 @@ struct ApprovalOutcome {
   int reminders = 0;       // Requisition reminders queued.
   int requests = 0;        // Purchase approval requests queued.
   int skipped = 0;         // Documents or recipients left as they were, each with a status line.
+  std::uint64_t rows_read = 0;  // Rows the run positioned on, all tables together.
 };
 
 // CHECK_REQS: notification kind 1, the requisition reminders of the business.
