@@ -202,13 +202,17 @@ class Purchases {
                                 m_enc_com->get("NUM_ENVIO").number(), "", "", ""};
       if (stage_gate(times, first.fecha, first.hora, m_run.today, m_run.now) != Gate::Open) continue;
       ++m_outcome.stages_open;
+      m_invalid_address = false;
+      const int requests_before = m_outcome.requests;
       if (m_can_send) {
         // Every approver is judged against the first purchase as it stood when the pass began, so the
         // requests sent to one approver do not hold back the others of the same stage.
         const std::vector<DueApprover> due = due_approvers(stage, times, first);
         for (const DueApprover& approver : due) request_all(stage, stages.get("DESCRIP").text(), approver);
       }
-      stamp_stage(stages, m_run);
+      // A pass whose only due approvers had unusable addresses sent nothing: the stage row stays as it
+      // was, so a corrected address is asked at the next cycle.
+      if (!(m_invalid_address && m_outcome.requests == requests_before)) stamp_stage(stages, m_run);
     }
     return m_outcome;
   }
@@ -226,7 +230,11 @@ class Purchases {
       const std::string prog_mail = data::ALLTRIM(m_notifica->get("PROG_MAIL").text());
       if (email.empty() || prog_mail.empty() || !code_in_list(m_notifica->get("ETAPAS_2").text(), stage)) continue;
       const std::int64_t wait = tiempo1_minutes(times) + static_cast<std::int64_t>(m_notifica->get("ESPERA").number());
-      if (!approver_due(waited, wait, first.num_envio) || !m_run.outbox.VALID_EMAIL(email)) continue;
+      if (!approver_due(waited, wait, first.num_envio)) continue;
+      if (!m_run.outbox.VALID_EMAIL(email)) {
+        m_invalid_address = true;
+        continue;
+      }
       std::string mail_to;
       ++m_outcome.rows_read;
       if (m_mail_p->Seek(data::Value(m_negocio + data::PADR(prog_mail, 60))))
@@ -338,6 +346,7 @@ class Purchases {
   std::string m_negocio;
   OpenTables m_tables;
   bool m_can_send = false;
+  bool m_invalid_address = false;  // This stage's pass skipped a due approver for the address.
   data::WDBTable* m_enc_com = nullptr;
   data::WDBTable* m_det_com = nullptr;
   data::WDBTable* m_notifica = nullptr;

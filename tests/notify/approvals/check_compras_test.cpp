@@ -140,6 +140,27 @@ TEST_F(CheckComprasTest, WhoIsDue) {
   EXPECT_EQ(to, std::vector<std::string>{"gerente@hotel.test"});
 }
 
+TEST_F(CheckComprasTest, AnApproverWithAnUnusableAddressChangesNothing) {
+  auto notifica = data::USE(site.session, {}, "NOTIFICA");
+  notifica->GoTop();
+  {
+    data::RecordLock lock{*notifica};
+    notifica->put("EMAIL", Value("gerente en hotel.test"));
+    lock.commit();
+  }
+  data::KILLTABLA(notifica.get());
+  const ApprovalOutcome outcome = run_at("10:00:00");
+  EXPECT_EQ(outcome.requests, 0);
+  EXPECT_TRUE(outbox.templates.empty());
+  EXPECT_TRUE(status.empty()) << "skipped without a message";
+  EXPECT_EQ(site.read("ENC_COM", purchase1, "NUM_ENVIO").number(), 0);
+  EXPECT_EQ(site.read("ENC_COM", purchase1, "HORA_ETAP").text(), "09:00:00");
+  EXPECT_EQ(site.read("ETAPAS_C", stage2, "HORA_ETAP").text(), "        ");
+  approver("otro@hotel.test", "[E002]", 0);
+  EXPECT_EQ(run_at("10:00:30").requests, 1) << "the next cycle, with a usable approver beside it";
+  EXPECT_EQ(site.read("ETAPAS_C", stage2, "HORA_ETAP").text(), "10:00:30");
+}
+
 TEST_F(CheckComprasTest, EveryApproverOfThePassIsAskedForEveryWaitingPurchase) {
   approver("contralor@hotel.test", "[E001][E002]", 0);
   purchase("C-2", "09:30:00", 3);
