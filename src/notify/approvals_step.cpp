@@ -19,7 +19,8 @@ namespace {
 // The Center's outbox as the approval kinds see it.
 class CenterOutbox final : public approvals::ApprovalOutbox {
  public:
-  CenterOutbox(OutboxPlace place, const data::ProgramFolder& folder) : m_place(std::move(place)), m_folder(folder) {}
+  CenterOutbox(OutboxPlace place, const data::ProgramFolder& folder)
+      : m_place(std::move(place)), m_folder(folder) {}
 
   bool VALID_EMAIL(std::string_view address) const override { return notify::VALID_EMAIL(address); }
 
@@ -77,19 +78,23 @@ void run_kind(MAILSERVER& center, data::TableSession& session, bool needs_key, K
                       settings.program_folder);
   std::optional<approvals::SiteSecret> secret;
   if (needs_key) {
-    data::Result<approvals::SiteSecret> loaded = approvals::SiteSecret::load_or_create(settings.program_folder.root());
-    if (loaded) secret = std::move(*loaded);
-    else center.set_field_text(kFieldStatus, "Error: " + loaded.error().text);
+    data::Result<approvals::SiteSecret> loaded =
+        approvals::SiteSecret::load_or_create(settings.program_folder.root());
+    if (loaded)
+      secret = std::move(*loaded);
+    else
+      center.set_field_text(kFieldStatus, "Error: " + loaded.error().text);
   }
-  approvals::ApprovalRun run{session,
-                             center.Negocio.text(),
-                             hotel_name(center),
-                             settings.XEMAILADDR,
-                             startup::XDATE(),
-                             startup::XTIME(),
-                             secret ? &*secret : nullptr,
-                             outbox,
-                             [&center](const std::string& text) { center.set_field_text(kFieldStatus, text); }};
+  approvals::ApprovalRun run{
+      session,
+      center.Negocio.text(),
+      hotel_name(center),
+      settings.XEMAILADDR,
+      startup::XDATE(),
+      startup::XTIME(),
+      secret ? &*secret : nullptr,
+      outbox,
+      [&center](const std::string& text) { center.set_field_text(kFieldStatus, text); }};
   kind(run);
 }
 

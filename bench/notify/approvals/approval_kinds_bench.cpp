@@ -132,7 +132,8 @@ class BenchSite {
         if (!table.append()) std::abort();
         (void)table.put("NEGOCIO", data::Value("HOTEL0"));
         (void)table.put("MOVIMIENTO", data::Value(code("R", n)));
-        (void)table.put("ETAPA", data::Value(n % (kRequisitions / kWaitingRequisitions) == 0 ? "R001" : "R009"));
+        (void)table.put("ETAPA",
+                        data::Value(n % (kRequisitions / kWaitingRequisitions) == 0 ? "R001" : "R009"));
         (void)table.put("DEPTO", data::Value("COC"));
         (void)table.put("FECHA_ETAP", data::Value(kFirstDay));
         (void)table.put("HORA_ETAP", data::Value("08:00:00"));
@@ -178,8 +179,8 @@ void BM_ApprovalKinds(benchmark::State& state) {
   int day = 1;
   ApprovalOutcome purchases, requisitions;
   for (auto _ : state) {
-    ApprovalRun run{session, "HOTEL0", "Hotel", "servidor@hotel.test", kFirstDay + day++, "10:00:00", &secret,
-                    outbox, {}};
+    ApprovalRun run{session, "HOTEL0", "Hotel", "servidor@hotel.test", kFirstDay + day++, "10:00:00",
+                    &secret, outbox,   {}};
     requisitions = CHECK_REQS(run);
     purchases = CHECK_COMPRAS(run);
   }

@@ -110,8 +110,11 @@ class Requisitions {
       const std::string stage = stages.get("CODIGO").text();
       ++m_outcome.rows_read;
       if (!m_enc_req->Seek(data::Value(m_negocio + data::PADR(stage, kStageWidth)))) continue;
-      const FirstDocument first{m_enc_req->get("FECHA_ETAP").date(), m_enc_req->get("HORA_ETAP").text(), 0,
-                                m_enc_req->get("DEPTO").text(),      m_enc_req->get("MOVIMIENTO").text(),
+      const FirstDocument first{m_enc_req->get("FECHA_ETAP").date(),
+                                m_enc_req->get("HORA_ETAP").text(),
+                                0,
+                                m_enc_req->get("DEPTO").text(),
+                                m_enc_req->get("MOVIMIENTO").text(),
                                 m_enc_req->get("DESCRIP").text()};
       if (stage_gate(times, first.fecha, first.hora, m_run.today, m_run.now) != Gate::Open) continue;
       ++m_outcome.stages_open;
@@ -134,7 +137,8 @@ class Requisitions {
       ++m_outcome.rows_read;
       if (!code_in_list(m_usr_req->get("ETAPAS_REQ").text(), stage)) continue;
       if (!code_in_list(m_usr_req->get("NOTIFICA").text(), first.depto)) continue;
-      const std::int64_t wait = tiempo1_minutes(times) + static_cast<std::int64_t>(m_usr_req->get("ESPERA").number());
+      const std::int64_t wait =
+          tiempo1_minutes(times) + static_cast<std::int64_t>(m_usr_req->get("ESPERA").number());
       if (waited < wait * 60) continue;
       const std::string to = m_usr_req->get("EMAIL").text();
       if (!m_run.outbox.VALID_EMAIL(to)) continue;
@@ -144,9 +148,10 @@ class Requisitions {
       mail.to = data::ALLTRIM(to);
       mail.usuario = data::ALLTRIM(m_usr_req->get("NOMBRE").text());
       mail.subject = "REQUISICIONES PENDIENTES";
-      mail.textos = {"Hay Requisiciones Pendientes en la Etapa: " + stage_name,
-                     "Tiempo Espera: " + data::format_picture(static_cast<double>(waited / 60), "9,999,999") + " mins",
-                     department, data::ALLTRIM(first.movimiento) + " " + data::ALLTRIM(first.descrip)};
+      mail.textos = {
+          "Hay Requisiciones Pendientes en la Etapa: " + stage_name,
+          "Tiempo Espera: " + data::format_picture(static_cast<double>(waited / 60), "9,999,999") + " mins",
+          department, data::ALLTRIM(first.movimiento) + " " + data::ALLTRIM(first.descrip)};
       mail.titulos = {"Mensaje:", "Nota: ", "Departamento: ", "Requisición: "};
       if (data::Result<void> queued = m_run.outbox.queue_text(mail); !queued) {
         report(m_run, "Error: " + queued.error().text);
@@ -198,8 +203,12 @@ class Purchases {
       const std::string stage = data::PADR(stages.get("CODIGO").text(), kStageWidth);
       ++m_outcome.rows_read;
       if (!m_enc_com->Seek(data::Value(stage_key(stage)))) continue;
-      const FirstDocument first{m_enc_com->get("FECHA_ETAP").date(), m_enc_com->get("HORA_ETAP").text(),
-                                m_enc_com->get("NUM_ENVIO").number(), "", "", ""};
+      const FirstDocument first{m_enc_com->get("FECHA_ETAP").date(),
+                                m_enc_com->get("HORA_ETAP").text(),
+                                m_enc_com->get("NUM_ENVIO").number(),
+                                "",
+                                "",
+                                ""};
       if (stage_gate(times, first.fecha, first.hora, m_run.today, m_run.now) != Gate::Open) continue;
       ++m_outcome.stages_open;
       m_invalid_address = false;
@@ -220,7 +229,8 @@ class Purchases {
  private:
   std::string stage_key(const std::string& stage) const { return m_negocio + stage + "1"; }
 
-  std::vector<DueApprover> due_approvers(const std::string& stage, const StageTimes& times, const FirstDocument& first) {
+  std::vector<DueApprover> due_approvers(const std::string& stage, const StageTimes& times,
+                                         const FirstDocument& first) {
     std::vector<DueApprover> due;
     const std::int64_t waited = data::N_DT_DIFF(first.fecha, first.hora, m_run.today, m_run.now);
     if (!first_of_business(*m_notifica, m_negocio)) return due;
@@ -228,8 +238,10 @@ class Purchases {
       ++m_outcome.rows_read;
       const std::string email = data::ALLTRIM(m_notifica->get("EMAIL").text());
       const std::string prog_mail = data::ALLTRIM(m_notifica->get("PROG_MAIL").text());
-      if (email.empty() || prog_mail.empty() || !code_in_list(m_notifica->get("ETAPAS_2").text(), stage)) continue;
-      const std::int64_t wait = tiempo1_minutes(times) + static_cast<std::int64_t>(m_notifica->get("ESPERA").number());
+      if (email.empty() || prog_mail.empty() || !code_in_list(m_notifica->get("ETAPAS_2").text(), stage))
+        continue;
+      const std::int64_t wait =
+          tiempo1_minutes(times) + static_cast<std::int64_t>(m_notifica->get("ESPERA").number());
       if (!approver_due(waited, wait, first.num_envio)) continue;
       if (!m_run.outbox.VALID_EMAIL(email)) {
         m_invalid_address = true;
@@ -253,7 +265,8 @@ class Purchases {
   void request_all(const std::string& stage, const std::string& stage_name, const DueApprover& approver) {
     const std::string key = stage_key(stage);
     if (!m_enc_com->Seek(data::Value(key))) return;
-    for (; !m_enc_com->Eof() && m_enc_com->get("NEGOCIO").text() + m_enc_com->get("ETAPA").text() == m_negocio + stage &&
+    for (; !m_enc_com->Eof() &&
+           m_enc_com->get("NEGOCIO").text() + m_enc_com->get("ETAPA").text() == m_negocio + stage &&
            m_enc_com->get("COMP_CORP").number() == 1;
          m_enc_com->Skip()) {
       ++m_outcome.rows_read;
@@ -291,7 +304,8 @@ class Purchases {
       ++m_outcome.skipped;
       return;
     }
-    const std::string header = purchase_header(enc_com.get("NOM_PROV").text(), plazo(), enc_com.get("REQ_CONTA").number());
+    const std::string header =
+        purchase_header(enc_com.get("NOM_PROV").text(), plazo(), enc_com.get("REQ_CONTA").number());
     if (!enc_com.RLock()) {
       report(m_run, "Compra " + movimiento + ": bloqueada por otro programa; se pide en el próximo ciclo");
       ++m_outcome.skipped;
@@ -300,8 +314,9 @@ class Purchases {
     data::RecordLock lock{enc_com};  // Already held: this only makes the change scoped.
     // Read again under the lock: another program may have moved or rejected it meanwhile.
     if (enc_com.get("ETAPA").text() != stage || enc_com.get("RECHAZADO").number() == 1) return;
-    const TokenSubject subject{m_negocio, DocumentKind::Purchase, movimiento, stage, approver.email,
-                               history_position(enc_com.get("HIST_AUTO").text())};
+    const TokenSubject subject{m_negocio,      DocumentKind::Purchase,
+                               movimiento,     stage,
+                               approver.email, history_position(enc_com.get("HIST_AUTO").text())};
     const std::string descrip = data::ALLTRIM(enc_com.get("DESCRIP").text());
     TemplateMail mail;
     mail.negocio = m_negocio;

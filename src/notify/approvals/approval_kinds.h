@@ -59,10 +59,10 @@ struct ApprovalRun {
 
 // What a run did, for the Center's trace, the tests and the benchmark.
 struct ApprovalOutcome {
-  int stages_open = 0;     // Stages the gate let through (and restamped).
-  int reminders = 0;       // Requisition reminders queued.
-  int requests = 0;        // Purchase approval requests queued.
-  int skipped = 0;         // Documents or recipients left as they were, each with a status line.
+  int stages_open = 0;          // Stages the gate let through (and restamped).
+  int reminders = 0;            // Requisition reminders queued.
+  int requests = 0;             // Purchase approval requests queued.
+  int skipped = 0;              // Documents or recipients left as they were, each with a status line.
   std::uint64_t rows_read = 0;  // Rows the run positioned on, all tables together.
 };
 

@@ -88,8 +88,10 @@ data::Result<bool> make_key(const std::filesystem::path& file) {
   while (written && done < text.size()) {
     const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) written = false;
-    else done += static_cast<std::size_t>(n);
+    if (n <= 0)
+      written = false;
+    else
+      done += static_cast<std::size_t>(n);
   }
   written = written && ::fsync(fd) == 0;
   written = (::close(fd) == 0) && written;

@@ -9,9 +9,12 @@ double line_amount(double costo, double cantidad, double descuento, double impue
   return costo * cantidad * (100 - descuento) / 100 * (100 + impuesto) / 100;
 }
 
-std::string amount_text(double amount) { return data::ALLTRIM(data::format_picture(amount, "999,999,999.99")); }
+std::string amount_text(double amount) {
+  return data::ALLTRIM(data::format_picture(amount, "999,999,999.99"));
+}
 
-PurchaseLines read_purchase_lines(data::WDBTable& det_com, const std::string& negocio, const std::string& movimiento) {
+PurchaseLines read_purchase_lines(data::WDBTable& det_com, const std::string& negocio,
+                                  const std::string& movimiento) {
   PurchaseLines lines;
   const std::string key = data::PADR(data::ALLTRIM(negocio), 15) + data::PADR(data::ALLTRIM(movimiento), 15);
   if (!det_com.Seek(data::Value(key))) return lines;
@@ -20,7 +23,8 @@ PurchaseLines read_purchase_lines(data::WDBTable& det_com, const std::string& ne
     const double cantidad = det_com.get("CANTIDAD").number();
     const double descuento = det_com.get("DESCUENTO").number();
     if (descuento > 100) {
-      lines.fault = "línea \"" + data::ALLTRIM(det_com.get("DESCRIP").text()) + "\" con descuento mayor que 100";
+      lines.fault =
+          "línea \"" + data::ALLTRIM(det_com.get("DESCRIP").text()) + "\" con descuento mayor que 100";
       return lines;
     }
     const double amount =
@@ -35,8 +39,8 @@ PurchaseLines read_purchase_lines(data::WDBTable& det_com, const std::string& ne
 
 std::string purchase_header(const std::string& nom_prov, std::optional<double> plazo, double req_conta) {
   const std::string term = plazo ? data::ALLTRIM(data::format_picture(*plazo, "9999")) : "";
-  return "PROVEEDOR: " + data::ALLTRIM(nom_prov) + "<br>" + "PLAZO: " + term + "<br>" + "TIPO: " +
-         (req_conta == 1 ? "COMPRA DIRECTA" : "COMPRA INVENTARIOS") + "<br>" + "<br>";
+  return "PROVEEDOR: " + data::ALLTRIM(nom_prov) + "<br>" + "PLAZO: " + term + "<br>" +
+         "TIPO: " + (req_conta == 1 ? "COMPRA DIRECTA" : "COMPRA INVENTARIOS") + "<br>" + "<br>";
 }
 
 }  // namespace notify::approvals

@@ -24,7 +24,8 @@ struct PurchaseLines {
 
 // Reads the DET_COM lines of business + purchase number (`det_com` on order DET_COM1). A line with a
 // discount over 100 percent would give a negative amount: the lines are then refused with a fault.
-PurchaseLines read_purchase_lines(data::WDBTable& det_com, const std::string& negocio, const std::string& movimiento);
+PurchaseLines read_purchase_lines(data::WDBTable& det_com, const std::string& negocio,
+                                  const std::string& movimiento);
 
 // The header of the detail: supplier, payment term (blank when the supplier row is missing) and kind.
 std::string purchase_header(const std::string& nom_prov, std::optional<double> plazo, double req_conta);

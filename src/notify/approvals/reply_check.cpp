@@ -15,11 +15,16 @@ std::string key_part(std::string_view text, long width) { return data::PADR(data
 
 std::string_view verdict_text(ReplyVerdict verdict) {
   switch (verdict) {
-    case ReplyVerdict::Valid: return "Respuesta válida";
-    case ReplyVerdict::UnknownDocument: return "Documento desconocido";
-    case ReplyVerdict::StageMovedOn: return "El documento ya no está en esa etapa";
-    case ReplyVerdict::NotApprover: return "La dirección no aprueba esa etapa";
-    case ReplyVerdict::BadToken: return "Código de verificación inválido";
+    case ReplyVerdict::Valid:
+      return "Respuesta válida";
+    case ReplyVerdict::UnknownDocument:
+      return "Documento desconocido";
+    case ReplyVerdict::StageMovedOn:
+      return "El documento ya no está en esa etapa";
+    case ReplyVerdict::NotApprover:
+      return "La dirección no aprueba esa etapa";
+    case ReplyVerdict::BadToken:
+      return "Código de verificación inválido";
   }
   return "Código de verificación inválido";
 }
@@ -44,7 +49,8 @@ ReplyVerdict verify_reply(const SiteSecret& secret, const ReplyMarkers& reply, A
   if (stage.empty() || data::UPPER(data::ALLTRIM(state->stage)) != stage) return ReplyVerdict::StageMovedOn;
   const std::string approver = data::LOWER(data::ALLTRIM(reply.monitor));
   if (approver.empty() || !book.approves(reply, stage, approver)) return ReplyVerdict::NotApprover;
-  const TokenSubject subject{reply.negocio, reply.kind, reply.numref, stage, approver, state->history_position};
+  const TokenSubject subject{reply.negocio, reply.kind, reply.numref,
+                             stage,         approver,   state->history_position};
   return token_matches(secret, subject, reply.checksum) ? ReplyVerdict::Valid : ReplyVerdict::BadToken;
 }
 
@@ -52,7 +58,8 @@ std::optional<DocumentState> PurchaseBook::find(const ReplyMarkers& reply) {
   const std::string number = data::ALLTRIM(reply.numref);
   if (number.empty()) return std::nullopt;
   m_enc_com.set_order("ENC_COM");
-  if (!m_enc_com.Seek(data::Value(key_part(reply.negocio, kNegocioWidth) + key_part(number, kMovimientoWidth))))
+  if (!m_enc_com.Seek(
+          data::Value(key_part(reply.negocio, kNegocioWidth) + key_part(number, kMovimientoWidth))))
     return std::nullopt;
   if (m_enc_com.get("COMP_CORP").number() != 1) return std::nullopt;
   return DocumentState{m_enc_com.get("ETAPA").text(), history_position(m_enc_com.get("HIST_AUTO").text())};
@@ -84,9 +91,11 @@ std::optional<DocumentState> ActionBook::find(const ReplyMarkers& reply) {
   const std::string code = data::ALLTRIM(reply.numref);
   if (code.empty()) return std::nullopt;
   m_acciones.set_order("ACCIONES13");
-  if (!m_acciones.Seek(data::Value(key_part(reply.negocio, kNegocioWidth) + key_part(code, kMovimientoWidth))))
+  if (!m_acciones.Seek(
+          data::Value(key_part(reply.negocio, kNegocioWidth) + key_part(code, kMovimientoWidth))))
     return std::nullopt;
-  return DocumentState{m_acciones.get("ETAPA_PLA").text(), history_position(m_acciones.get("HIST_AUTO").text())};
+  return DocumentState{m_acciones.get("ETAPA_PLA").text(),
+                       history_position(m_acciones.get("HIST_AUTO").text())};
 }
 
 bool ActionBook::approves(const ReplyMarkers& reply, std::string_view stage, std::string_view approver) {

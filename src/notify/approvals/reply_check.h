@@ -56,7 +56,8 @@ ReplyVerdict verify_reply(const SiteSecret& secret, const ReplyMarkers& reply, A
 // approvers of NOTIFICA. The handles stay on the caller's side and are only read.
 class PurchaseBook final : public ApprovalBook {
  public:
-  PurchaseBook(data::WDBTable& enc_com, data::WDBTable& notifica) : m_enc_com(enc_com), m_notifica(notifica) {}
+  PurchaseBook(data::WDBTable& enc_com, data::WDBTable& notifica)
+      : m_enc_com(enc_com), m_notifica(notifica) {}
   std::optional<DocumentState> find(const ReplyMarkers& reply) override;
   bool approves(const ReplyMarkers& reply, std::string_view stage, std::string_view approver) override;
 
@@ -69,7 +70,8 @@ class PurchaseBook final : public ApprovalBook {
 // approvers of NOTIF_AC.
 class ActionBook final : public ApprovalBook {
  public:
-  ActionBook(data::WDBTable& acciones, data::WDBTable& notif_ac) : m_acciones(acciones), m_notif_ac(notif_ac) {}
+  ActionBook(data::WDBTable& acciones, data::WDBTable& notif_ac)
+      : m_acciones(acciones), m_notif_ac(notif_ac) {}
   std::optional<DocumentState> find(const ReplyMarkers& reply) override;
   bool approves(const ReplyMarkers& reply, std::string_view stage, std::string_view approver) override;
 

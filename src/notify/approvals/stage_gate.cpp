@@ -37,7 +37,8 @@ Gate stage_gate(const StageTimes& stage, const data::Date& doc_fecha, std::strin
                 const data::Date& today, std::string_view now) {
   if (stage.notificar1 == 0) return Gate::Off;
   if (!within_window(now, stage.hora1, stage.hora2)) return Gate::OutsideWindow;
-  if (data::N_DT_DIFF(doc_fecha, doc_hora, today, now) < tiempo1_minutes(stage) * 60) return Gate::DocumentTooRecent;
+  if (data::N_DT_DIFF(doc_fecha, doc_hora, today, now) < tiempo1_minutes(stage) * 60)
+    return Gate::DocumentTooRecent;
   if (data::N_DT_DIFF(stage.fecha_etap, stage.hora_etap, today, now) < tiempo2_minutes(stage) * 60)
     return Gate::StageTooRecent;
   return Gate::Open;

@@ -26,10 +26,10 @@ struct Road {
   bool logs;                    // Personnel actions also append a LOG_AUTM row.
 };
 
-constexpr Road kPurchaseRoad{"ENC_COM", "ENC_COM", "ETAPA", "ETAPAS_C", "ETAPAS_C1", "AUTORIZA", "AUTORIZA2",
-                             false, false};
-constexpr Road kActionRoad{"ACCIONES", "ACCIONES13", "ETAPA_PLA", "ETAP_PLA", "ETAP_PLA1", "AUTO_PLA", "AUTO_PLA2",
-                           true, true};
+constexpr Road kPurchaseRoad{"ENC_COM",  "ENC_COM",   "ETAPA", "ETAPAS_C", "ETAPAS_C1",
+                             "AUTORIZA", "AUTORIZA2", false,   false};
+constexpr Road kActionRoad{"ACCIONES", "ACCIONES13", "ETAPA_PLA", "ETAP_PLA", "ETAP_PLA1",
+                           "AUTO_PLA", "AUTO_PLA2",  true,        true};
 
 // The stage code one row forward or back from `stage` in ETAPAS_C1, within the business.
 std::optional<std::string> neighbour_stage(data::WDBTable& etapas, const std::string& negocio,
@@ -60,8 +60,8 @@ std::string approver_code(data::TableSession& session, const Road& road, const s
 }
 
 // One LOG_AUTM row of a move.
-void log_move(PurchaseMoves& moves, const std::string& negocio, std::string_view document, const std::string& left,
-              std::string_view approver, const std::string& code) {
+void log_move(PurchaseMoves& moves, const std::string& negocio, std::string_view document,
+              const std::string& left, std::string_view approver, const std::string& code) {
   auto log = data::USE(moves.session, {}, "LOG_AUTM", "LOG_AUTM");
   data::RecordLock lock{*log, data::LockTarget::NewRecord};
   log->put("NEGOCIO", data::Value(negocio));
@@ -83,8 +83,7 @@ MoveResult move(PurchaseMoves& moves, const Road& road, std::string_view movimie
   auto etapas = data::USE(moves.session, {}, road.stages, road.stages_order);
   MoveResult result = MoveResult::NotAtStage;
   const std::string wanted = data::UPPER(data::ALLTRIM(stage));
-  if (!wanted.empty() &&
-      enc_com->Seek(data::Value(negocio + data::PADR(data::ALLTRIM(movimiento), 15))) &&
+  if (!wanted.empty() && enc_com->Seek(data::Value(negocio + data::PADR(data::ALLTRIM(movimiento), 15))) &&
       data::UPPER(data::ALLTRIM(enc_com->get(road.stage_field).text())) == wanted) {
     const std::optional<std::string> target = neighbour_stage(*etapas, negocio, wanted, direction);
     if (!target) {
@@ -123,19 +122,23 @@ std::string REG_ETAPA(std::string_view stage, std::string_view approver_code) {
   return "[" + data::ALLTRIM(stage) + "," + data::ALLTRIM(approver_code) + "]";
 }
 
-MoveResult PurchaseMoves::next(std::string_view movimiento, std::string_view stage, std::string_view approver) {
+MoveResult PurchaseMoves::next(std::string_view movimiento, std::string_view stage,
+                               std::string_view approver) {
   return move(*this, kPurchaseRoad, movimiento, stage, approver, Direction{true});
 }
 
-MoveResult PurchaseMoves::previous(std::string_view movimiento, std::string_view stage, std::string_view approver) {
+MoveResult PurchaseMoves::previous(std::string_view movimiento, std::string_view stage,
+                                   std::string_view approver) {
   return move(*this, kPurchaseRoad, movimiento, stage, approver, Direction{false});
 }
 
-MoveResult PurchaseMoves::next_action(std::string_view codigo, std::string_view stage, std::string_view approver) {
+MoveResult PurchaseMoves::next_action(std::string_view codigo, std::string_view stage,
+                                      std::string_view approver) {
   return move(*this, kActionRoad, codigo, stage, approver, Direction{true});
 }
 
-MoveResult PurchaseMoves::previous_action(std::string_view codigo, std::string_view stage, std::string_view approver) {
+MoveResult PurchaseMoves::previous_action(std::string_view codigo, std::string_view stage,
+                                          std::string_view approver) {
   return move(*this, kActionRoad, codigo, stage, approver, Direction{false});
 }
 

@@ -18,7 +18,9 @@ namespace {
 const SiteSecret kSecret = SiteSecret::from_bytes(std::string(32, '\x5A'));
 const SiteSecret kOtherSite = SiteSecret::from_bytes(std::string(32, '\x5B'));
 
-TokenSubject base_subject() { return {"HOTEL1", DocumentKind::Purchase, "C-1001", "E002", "jefe@hotel.test", 1}; }
+TokenSubject base_subject() {
+  return {"HOTEL1", DocumentKind::Purchase, "C-1001", "E002", "jefe@hotel.test", 1};
+}
 
 TEST(ApprovalToken, IsSixtyFourCapitalHexDigitsAndTheSameForTheSameSubject) {
   const std::string token = CALC_CHECKSUM(kSecret, base_subject());
@@ -50,7 +52,8 @@ TEST(ApprovalToken, ValidOnlyForWhatItWasMadeFor) {
       {"other stage", [](TokenSubject& s) { s.stage = "E003"; }, false},
       {"other approver", [](TokenSubject& s) { s.approver = "otro@hotel.test"; }, false},
       {"moved on and came back", [](TokenSubject& s) { s.history_position = 3; }, false},
-      {"fields split differently", [](TokenSubject& s) {
+      {"fields split differently",
+       [](TokenSubject& s) {
          s.negocio = "HOTEL1C";
          s.document = "-1001";
        },
@@ -153,7 +156,8 @@ class MemoryBook final : public ApprovalBook {
     return code_in_list(approvers[std::string(approver)], stage);
   }
   std::map<std::string, DocumentState> documents{{"C-1001", {"E002", 1}}};
-  std::map<std::string, std::string> approvers{{"jefe@hotel.test", "[E001][E002]"}, {"otro@hotel.test", "[E003]"}};
+  std::map<std::string, std::string> approvers{{"jefe@hotel.test", "[E001][E002]"},
+                                               {"otro@hotel.test", "[E003]"}};
 };
 
 TEST(VerifyReply, SaysValidOrWhyNot) {
@@ -166,7 +170,8 @@ TEST(VerifyReply, SaysValidOrWhyNot) {
   };
   const Case cases[] = {
       {"as sent", [](ReplyMarkers&, MemoryBook&) {}, ReplyVerdict::Valid},
-      {"unknown document", [](ReplyMarkers& r, MemoryBook&) { r.numref = "C-9999"; }, ReplyVerdict::UnknownDocument},
+      {"unknown document", [](ReplyMarkers& r, MemoryBook&) { r.numref = "C-9999"; },
+       ReplyVerdict::UnknownDocument},
       {"stage moved on", [](ReplyMarkers&, MemoryBook& b) { b.documents["C-1001"].stage = "E003"; },
        ReplyVerdict::StageMovedOn},
       {"reply names another stage", [](ReplyMarkers& r, MemoryBook&) { r.codetap1 = "E001"; },
@@ -174,11 +179,14 @@ TEST(VerifyReply, SaysValidOrWhyNot) {
       {"empty stage", [](ReplyMarkers& r, MemoryBook&) { r.codetap1 = ""; }, ReplyVerdict::StageMovedOn},
       {"not an approver of the stage", [](ReplyMarkers& r, MemoryBook&) { r.monitor = "otro@hotel.test"; },
        ReplyVerdict::NotApprover},
-      {"approver dropped from the stage", [](ReplyMarkers&, MemoryBook& b) { b.approvers["jefe@hotel.test"] = "[E001]"; },
+      {"approver dropped from the stage",
+       [](ReplyMarkers&, MemoryBook& b) { b.approvers["jefe@hotel.test"] = "[E001]"; },
        ReplyVerdict::NotApprover},
-      {"moved on and came back", [](ReplyMarkers&, MemoryBook& b) { b.documents["C-1001"].history_position = 3; },
+      {"moved on and came back",
+       [](ReplyMarkers&, MemoryBook& b) { b.documents["C-1001"].history_position = 3; },
        ReplyVerdict::BadToken},
-      {"token altered", [](ReplyMarkers& r, MemoryBook&) { r.checksum[10] = r.checksum[10] == 'A' ? 'B' : 'A'; },
+      {"token altered",
+       [](ReplyMarkers& r, MemoryBook&) { r.checksum[10] = r.checksum[10] == 'A' ? 'B' : 'A'; },
        ReplyVerdict::BadToken},
       {"no token", [](ReplyMarkers& r, MemoryBook&) { r.checksum = ""; }, ReplyVerdict::BadToken},
       {"other kind", [](ReplyMarkers& r, MemoryBook&) { r.kind = DocumentKind::PersonnelAction; },

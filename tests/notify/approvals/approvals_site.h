@@ -53,7 +53,9 @@ struct ApprovalSite {
                              retry_clock};
 };
 
-inline data::Value day(int year, int month, int d) { return data::Value(data::Date::from_ymd(year, month, d)); }
+inline data::Value day(int year, int month, int d) {
+  return data::Value(data::Date::from_ymd(year, month, d));
+}
 
 // An outbox that records what it is asked to queue.
 class RecordingOutbox final : public ApprovalOutbox {

@@ -19,42 +19,71 @@ const SiteSecret kSecret = SiteSecret::from_bytes(std::string(32, '\x11'));
 class CheckComprasTest : public ::testing::Test {
  protected:
   CheckComprasTest() {
-    stage1 = site.add("ETAPAS_C", {{"NEGOCIO", Value("HOTEL1")}, {"CODIGO", Value("E001")},
-                                   {"DESCRIP", Value("Jefe de área")}, {"NOTIFICAR1", Value(1)}});
-    stage2 = site.add("ETAPAS_C", {{"NEGOCIO", Value("HOTEL1")}, {"CODIGO", Value("E002")},
-                                   {"DESCRIP", Value("Gerencia")}, {"NOTIFICAR1", Value(1)},
-                                   {"HORA1", Value("08:00")}, {"HORA2", Value("18:00")}});
+    stage1 = site.add("ETAPAS_C", {{"NEGOCIO", Value("HOTEL1")},
+                                   {"CODIGO", Value("E001")},
+                                   {"DESCRIP", Value("Jefe de área")},
+                                   {"NOTIFICAR1", Value(1)}});
+    stage2 = site.add("ETAPAS_C", {{"NEGOCIO", Value("HOTEL1")},
+                                   {"CODIGO", Value("E002")},
+                                   {"DESCRIP", Value("Gerencia")},
+                                   {"NOTIFICAR1", Value(1)},
+                                   {"HORA1", Value("08:00")},
+                                   {"HORA2", Value("18:00")}});
     purchase1 = purchase("C-1", "09:00:00", 0);
     line("C-1", "Papel", 3, 10, 10, 13);
     line("C-1", "Tinta", 2, 5, 0, 0);
-    site.add("PROVEE", {{"NEGOCIO", Value("HOTEL1")}, {"CODIGO", Value("P1")}, {"NOMBRE", Value("Papelera Sur")},
+    site.add("PROVEE", {{"NEGOCIO", Value("HOTEL1")},
+                        {"CODIGO", Value("P1")},
+                        {"NOMBRE", Value("Papelera Sur")},
                         {"PLAZO", Value(30)}});
     approver("gerente@hotel.test", "[E002]", 0);
-    site.add("MAIL_P", {{"NEGOCIO", Value("HOTEL1")}, {"CASILLERO", Value("aprobaciones")},
-                        {"EMAIL", Value("aprobaciones@hotel.test")}, {"TIPO", Value(3)}});
+    site.add("MAIL_P", {{"NEGOCIO", Value("HOTEL1")},
+                        {"CASILLERO", Value("aprobaciones")},
+                        {"EMAIL", Value("aprobaciones@hotel.test")},
+                        {"TIPO", Value(3)}});
   }
 
   std::uint32_t purchase(const char* number, const char* time, int num_envio, const char* stage = "E002") {
-    return site.add("ENC_COM", {{"NEGOCIO", Value("HOTEL1")}, {"MOVIMIENTO", Value(number)},
-                                {"DESCRIP", Value(std::string("Compra ") + number)}, {"ETAPA", Value(stage)},
-                                {"COMP_CORP", Value(1)}, {"NOM_PROV", Value("Papelera Sur")},
-                                {"FECHA_ETAP", day(2026, 12, 14)}, {"HORA_ETAP", Value(time)},
-                                {"NUM_ENVIO", Value(num_envio)}, {"HIST_AUTO", Value("[E002,JEFE]")}});
+    return site.add("ENC_COM", {{"NEGOCIO", Value("HOTEL1")},
+                                {"MOVIMIENTO", Value(number)},
+                                {"DESCRIP", Value(std::string("Compra ") + number)},
+                                {"ETAPA", Value(stage)},
+                                {"COMP_CORP", Value(1)},
+                                {"NOM_PROV", Value("Papelera Sur")},
+                                {"FECHA_ETAP", day(2026, 12, 14)},
+                                {"HORA_ETAP", Value(time)},
+                                {"NUM_ENVIO", Value(num_envio)},
+                                {"HIST_AUTO", Value("[E002,JEFE]")}});
   }
-  void line(const char* number, const char* what, double cantidad, double costo, double descuento, double impuesto) {
-    site.add("DET_COM", {{"NEGOCIO", Value("HOTEL1")}, {"MOVIMIENTO", Value(number)}, {"DESCRIP", Value(what)},
-                         {"CANTIDAD", Value(cantidad)}, {"COSTO", Value(costo)}, {"DESCUENTO", Value(descuento)},
+  void line(const char* number, const char* what, double cantidad, double costo, double descuento,
+            double impuesto) {
+    site.add("DET_COM", {{"NEGOCIO", Value("HOTEL1")},
+                         {"MOVIMIENTO", Value(number)},
+                         {"DESCRIP", Value(what)},
+                         {"CANTIDAD", Value(cantidad)},
+                         {"COSTO", Value(costo)},
+                         {"DESCUENTO", Value(descuento)},
                          {"IMPUESTO", Value(impuesto)}});
   }
-  std::uint32_t approver(const char* email, const char* stages, int espera, const char* mailbox = "aprobaciones") {
-    return site.add("NOTIFICA", {{"NEGOCIO", Value("HOTEL1")}, {"EMAIL", Value(email)},
-                                 {"PROG_MAIL", Value(mailbox)}, {"ETAPAS_2", Value(stages)},
+  std::uint32_t approver(const char* email, const char* stages, int espera,
+                         const char* mailbox = "aprobaciones") {
+    return site.add("NOTIFICA", {{"NEGOCIO", Value("HOTEL1")},
+                                 {"EMAIL", Value(email)},
+                                 {"PROG_MAIL", Value(mailbox)},
+                                 {"ETAPAS_2", Value(stages)},
                                  {"ESPERA", Value(espera)}});
   }
 
   ApprovalOutcome run_at(const char* now, const SiteSecret* secret = &kSecret) {
-    ApprovalRun run{site.session, "HOTEL1", "Hotel Uno", "servidor@hotel.test", data::Date::from_ymd(2026, 12, 14),
-                    now, secret, outbox, [this](const std::string& text) { status.push_back(text); }};
+    ApprovalRun run{site.session,
+                    "HOTEL1",
+                    "Hotel Uno",
+                    "servidor@hotel.test",
+                    data::Date::from_ymd(2026, 12, 14),
+                    now,
+                    secret,
+                    outbox,
+                    [this](const std::string& text) { status.push_back(text); }};
     return CHECK_COMPRAS(run);
   }
 
@@ -77,10 +106,10 @@ TEST_F(CheckComprasTest, RequestCarriesTheDocumentAndAVerifiableToken) {
   EXPECT_EQ(mail.cr_tipo, 1);
   std::vector<std::string> order;
   for (const auto& pair : mail.pairs) order.push_back(pair.first);
-  EXPECT_EQ(order, (std::vector<std::string>{"XMAIL_TO", "XMONITOR", "XNUM_REF", "XCOMPRA", "XDESCRIP", "XMONTO",
-                                             "XNEGOCIO", "XCHECKSUM", "XETAPA", "XCOD_E", "XDETALLE",
-                                             "LNK_MAIL_TO", "LNK_MONITOR", "LNK_NUM_REF", "LNK_COD_E",
-                                             "LNK_CHECKSUM"}));
+  EXPECT_EQ(order,
+            (std::vector<std::string>{"XMAIL_TO", "XMONITOR", "XNUM_REF", "XCOMPRA", "XDESCRIP", "XMONTO",
+                                      "XNEGOCIO", "XCHECKSUM", "XETAPA", "XCOD_E", "XDETALLE", "LNK_MAIL_TO",
+                                      "LNK_MONITOR", "LNK_NUM_REF", "LNK_COD_E", "LNK_CHECKSUM"}));
   EXPECT_EQ(pair_value(mail, "XMAIL_TO"), "aprobaciones@hotel.test");
   EXPECT_EQ(pair_value(mail, "XMONTO"), "40.51");
   EXPECT_EQ(pair_value(mail, "XETAPA"), "GERENCIA");
@@ -92,8 +121,8 @@ TEST_F(CheckComprasTest, RequestCarriesTheDocumentAndAVerifiableToken) {
   auto enc_com = data::USE(site.session, {}, "ENC_COM", "ENC_COM");
   auto notifica = data::USE(site.session, {}, "NOTIFICA", "NOTIFICA");
   PurchaseBook book(*enc_com, *notifica);
-  const ReplyMarkers reply{"HOTEL1", DocumentKind::Purchase, pair_value(mail, "XCHECKSUM"),
-                           "GERENTE@HOTEL.TEST", "C-1", "E002"};
+  const ReplyMarkers reply{
+      "HOTEL1", DocumentKind::Purchase, pair_value(mail, "XCHECKSUM"), "GERENTE@HOTEL.TEST", "C-1", "E002"};
   EXPECT_EQ(verify_reply(kSecret, reply, book), ReplyVerdict::Valid);
 
   EXPECT_EQ(site.read("ENC_COM", purchase1, "NUM_ENVIO").number(), 1);
@@ -107,16 +136,17 @@ TEST_F(CheckComprasTest, TwiceInTheSameMinuteQueuesOnce) {
   EXPECT_EQ(run_at("10:00:40").requests, 0);
   EXPECT_EQ(outbox.templates.size(), 1u);
   EXPECT_EQ(site.read("ENC_COM", purchase1, "NUM_ENVIO").number(), 1);
-  EXPECT_EQ(run_at("10:05:00").requests, 0) << "the stage may pass, the approver is not due before 15 minutes";
+  EXPECT_EQ(run_at("10:05:00").requests, 0)
+      << "the stage may pass, the approver is not due before 15 minutes";
   EXPECT_EQ(run_at("10:20:00").requests, 1) << "due again after TIEMPO1";
   EXPECT_EQ(site.read("ENC_COM", purchase1, "NUM_ENVIO").number(), 2);
 }
 
 TEST_F(CheckComprasTest, WhoIsDue) {
   approver("otro@hotel.test", "[E001]", 0);          // Other stage.
-  approver("paciente@hotel.test", "[E002]", 120);     // Waits two more hours (NUM_ENVIO is 1 below).
-  approver("mal correo@hotel", "[E002]", 0);          // Fails VALID_EMAIL.
-  approver("sinbuzon@hotel.test", "[E002]", 0, "");   // No reply mailbox.
+  approver("paciente@hotel.test", "[E002]", 120);    // Waits two more hours (NUM_ENVIO is 1 below).
+  approver("mal correo@hotel", "[E002]", 0);         // Fails VALID_EMAIL.
+  approver("sinbuzon@hotel.test", "[E002]", 0, "");  // No reply mailbox.
   approver("otrobuzon@hotel.test", "[E002]", 0, "noexiste");
   auto enc_com = data::USE(site.session, {}, "ENC_COM", "ENC_COM");
   enc_com->GoTo(purchase1);
@@ -180,7 +210,7 @@ TEST_F(CheckComprasTest, EveryApproverOfThePassIsAskedForEveryWaitingPurchase) {
 }
 
 TEST_F(CheckComprasTest, DocumentsThatCannotBeShownAreLeftAsTheyWere) {
-  purchase("C-2", "09:00:00", 0);                       // No lines.
+  purchase("C-2", "09:00:00", 0);  // No lines.
   const std::uint32_t bad = purchase("C-3", "09:00:00", 0);
   line("C-3", "Descuento imposible", 1, 10, 150, 0);
   EXPECT_EQ(run_at("10:00:00").requests, 1);
@@ -225,7 +255,8 @@ TEST_F(CheckComprasTest, NothingSentAndNothingChangedWithoutTemplateKeyOrOutbox)
 TEST_F(CheckComprasTest, APurchaseLockedByAnotherProgramIsLeftForTheNextCycle) {
   data::testing::ManualRetryClock clock;
   data::testing::RecordingMessageBoxSink messages{&clock};
-  data::TableSession other{data::TableSettings{site.folder.path(), "", 0, "", "MLS", "DBFCDX"}, messages, clock};
+  data::TableSession other{data::TableSettings{site.folder.path(), "", 0, "", "MLS", "DBFCDX"}, messages,
+                           clock};
   auto held = data::USE(other, {}, "ENC_COM", "ENC_COM");
   held->GoTo(purchase1);
   ASSERT_TRUE(held->RLock());
@@ -240,24 +271,36 @@ TEST_F(CheckComprasTest, APurchaseLockedByAnotherProgramIsLeftForTheNextCycle) {
 class CheckReqsTest : public ::testing::Test {
  protected:
   CheckReqsTest() {
-    site.add("ETAP_REQ", {{"NEGOCIO", Value("HOTEL1")}, {"CODIGO", Value("R001")}, {"DESCRIP", Value("Revisión")},
+    site.add("ETAP_REQ", {{"NEGOCIO", Value("HOTEL1")},
+                          {"CODIGO", Value("R001")},
+                          {"DESCRIP", Value("Revisión")},
                           {"NOTIFICAR1", Value(1)}});
-    site.add("DEPARTS", {{"NEGOCIO", Value("HOTEL1")}, {"CODIGO", Value("COC")}, {"DESCRIP", Value("Cocina")}});
+    site.add("DEPARTS",
+             {{"NEGOCIO", Value("HOTEL1")}, {"CODIGO", Value("COC")}, {"DESCRIP", Value("Cocina")}});
     requisition("Q-1", "COC", "08:00:00");
     requisition("Q-2", "BAR", "08:00:00");
   }
   void requisition(const char* number, const char* depto, const char* time) {
-    site.add("ENC_REQ", {{"NEGOCIO", Value("HOTEL1")}, {"MOVIMIENTO", Value(number)},
-                         {"DESCRIP", Value("Insumos")}, {"ETAPA", Value("R001")}, {"DEPTO", Value(depto)},
-                         {"FECHA_ETAP", day(2026, 12, 14)}, {"HORA_ETAP", Value(time)}});
+    site.add("ENC_REQ", {{"NEGOCIO", Value("HOTEL1")},
+                         {"MOVIMIENTO", Value(number)},
+                         {"DESCRIP", Value("Insumos")},
+                         {"ETAPA", Value("R001")},
+                         {"DEPTO", Value(depto)},
+                         {"FECHA_ETAP", day(2026, 12, 14)},
+                         {"HORA_ETAP", Value(time)}});
   }
   void person(const char* email, const char* stages, const char* departments, int espera) {
-    site.add("USR_REQ", {{"NEGOCIO", Value("HOTEL1")}, {"EMAIL", Value(email)}, {"NOMBRE", Value("Persona")},
-                         {"ETAPAS_REQ", Value(stages)}, {"NOTIFICA", Value(departments)}, {"ESPERA", Value(espera)}});
+    site.add("USR_REQ", {{"NEGOCIO", Value("HOTEL1")},
+                         {"EMAIL", Value(email)},
+                         {"NOMBRE", Value("Persona")},
+                         {"ETAPAS_REQ", Value(stages)},
+                         {"NOTIFICA", Value(departments)},
+                         {"ESPERA", Value(espera)}});
   }
   ApprovalOutcome run_at(const char* now) {
-    ApprovalRun run{site.session, "HOTEL1", "Hotel Uno", "servidor@hotel.test", data::Date::from_ymd(2026, 12, 14),
-                    now, nullptr, outbox, {}};
+    ApprovalRun run{
+        site.session, "HOTEL1", "Hotel Uno", "servidor@hotel.test", data::Date::from_ymd(2026, 12, 14), now,
+        nullptr,      outbox,   {}};
     return CHECK_REQS(run);
   }
   testing::ApprovalSite site;
@@ -266,9 +309,9 @@ class CheckReqsTest : public ::testing::Test {
 
 TEST_F(CheckReqsTest, RemindsWhoFollowsTheStageAndTheFirstRequisitionsDepartment) {
   person("cocina@hotel.test", "[R001]", "[COC]", 0);
-  person("bar@hotel.test", "[R001]", "[BAR]", 0);          // Q-2 is a bar requisition, but not the first.
+  person("bar@hotel.test", "[R001]", "[BAR]", 0);  // Q-2 is a bar requisition, but not the first.
   person("otra@hotel.test", "[R002]", "[COC]", 0);
-  person("lenta@hotel.test", "[R001]", "[COC]", 200);      // Needs 215 minutes.
+  person("lenta@hotel.test", "[R001]", "[COC]", 200);  // Needs 215 minutes.
   person("mal@correo", "[R001]", "[COC]", 0);
   const ApprovalOutcome outcome = run_at("10:05:00");
   EXPECT_EQ(outcome.stages_open, 1);
@@ -280,7 +323,8 @@ TEST_F(CheckReqsTest, RemindsWhoFollowsTheStageAndTheFirstRequisitionsDepartment
   EXPECT_EQ(mail.textos[1], "Tiempo Espera:       125 mins");
   EXPECT_EQ(mail.textos[2], "Cocina");
   EXPECT_EQ(mail.textos[3], "Q-1 Insumos");
-  EXPECT_EQ(mail.titulos, (std::array<std::string, 4>{"Mensaje:", "Nota: ", "Departamento: ", "Requisición: "}));
+  EXPECT_EQ(mail.titulos,
+            (std::array<std::string, 4>{"Mensaje:", "Nota: ", "Departamento: ", "Requisición: "}));
   EXPECT_EQ(run_at("10:05:30").reminders, 0) << "the same minute again";
   EXPECT_EQ(run_at("10:10:00").reminders, 1) << "TIEMPO2 later";
 }

@@ -35,8 +35,8 @@ const test_support::MailServers& servers() {
 
 const ui::platform::ResourceScript& center_resources() {
   static const ui::platform::ResourceScript script = [] {
-    auto loaded =
-        ui::platform::ResourceScript::load(std::filesystem::path(QV_SOURCE_DIR) / "resources" / "mailserver.rc");
+    auto loaded = ui::platform::ResourceScript::load(std::filesystem::path(QV_SOURCE_DIR) / "resources" /
+                                                     "mailserver.rc");
     if (!loaded) std::abort();
     return std::move(*loaded);
   }();
@@ -53,7 +53,8 @@ std::string marker(const std::string& message, const std::string& keyword) {
   if (at == std::string::npos) return "";
   const std::size_t start = text.rfind('\n', at) == std::string::npos ? 0 : text.rfind('\n', at) + 1;
   std::string line = text.substr(start, text.find('\n', at) - start);
-  if (const std::size_t k = line.find(keyword + " "); k != std::string::npos) line.erase(k, keyword.size() + 1);
+  if (const std::size_t k = line.find(keyword + " "); k != std::string::npos)
+    line.erase(k, keyword.size() + 1);
   std::string clean;
   for (char c : line)
     if (c != ':' && c != '\r') clean += c;
@@ -87,30 +88,46 @@ class PurchaseCenterTest : public ::testing::Test {
                          {"NOTIFICA3", Value(1)}});
     site.add("NEGOCIOS", {{"CODIGO", Value("HOTEL1")}, {"DESCRIP", Value("Hotel Demostración")}});
     for (const char* code : {"E001", "E002", "E003"})
-      site.add("ETAPAS_C", {{"NEGOCIO", Value("HOTEL1")}, {"CODIGO", Value(code)},
-                            {"DESCRIP", Value(std::string("Etapa ") + code)}, {"NOTIFICAR1", Value(1)},
-                            {"HORA1", Value("08:00")}, {"HORA2", Value("18:00")}});
-    site.add("ENC_COM", {{"NEGOCIO", Value("HOTEL1")}, {"MOVIMIENTO", Value("C-1001")},
-                         {"DESCRIP", Value("Blancos para habitaciones")}, {"ETAPA", Value("E002")},
-                         {"COMP_CORP", Value(1)}, {"NOM_PROV", Value("Textiles del Sur")},
-                         {"FECHA_ETAP", day(2026, 12, 14)}, {"HORA_ETAP", Value("09:00:00")},
+      site.add("ETAPAS_C", {{"NEGOCIO", Value("HOTEL1")},
+                            {"CODIGO", Value(code)},
+                            {"DESCRIP", Value(std::string("Etapa ") + code)},
+                            {"NOTIFICAR1", Value(1)},
+                            {"HORA1", Value("08:00")},
+                            {"HORA2", Value("18:00")}});
+    site.add("ENC_COM", {{"NEGOCIO", Value("HOTEL1")},
+                         {"MOVIMIENTO", Value("C-1001")},
+                         {"DESCRIP", Value("Blancos para habitaciones")},
+                         {"ETAPA", Value("E002")},
+                         {"COMP_CORP", Value(1)},
+                         {"NOM_PROV", Value("Textiles del Sur")},
+                         {"FECHA_ETAP", day(2026, 12, 14)},
+                         {"HORA_ETAP", Value("09:00:00")},
                          {"HIST_AUTO", Value("[E002,JEFE]")}});
-    site.add("DET_COM", {{"NEGOCIO", Value("HOTEL1")}, {"MOVIMIENTO", Value("C-1001")},
-                         {"DESCRIP", Value("Sábanas")}, {"CANTIDAD", Value(3)}, {"COSTO", Value(10)},
-                         {"DESCUENTO", Value(10)}, {"IMPUESTO", Value(13)}});
-    site.add("NOTIFICA", {{"NEGOCIO", Value("HOTEL1")}, {"EMAIL", Value(approver)},
-                          {"PROG_MAIL", Value("aprobaciones")}, {"ETAPAS_2", Value("[E002][E003]")}});
-    site.add("MAIL_P", {{"NEGOCIO", Value("HOTEL1")}, {"CASILLERO", Value("aprobaciones")},
-                        {"DESCRIP", Value("Autorización de compras")}, {"EMAIL", Value(replies)},
-                        {"TIPO", Value(3)}, {"INACTIVO", Value(1)}});
+    site.add("DET_COM", {{"NEGOCIO", Value("HOTEL1")},
+                         {"MOVIMIENTO", Value("C-1001")},
+                         {"DESCRIP", Value("Sábanas")},
+                         {"CANTIDAD", Value(3)},
+                         {"COSTO", Value(10)},
+                         {"DESCUENTO", Value(10)},
+                         {"IMPUESTO", Value(13)}});
+    site.add("NOTIFICA", {{"NEGOCIO", Value("HOTEL1")},
+                          {"EMAIL", Value(approver)},
+                          {"PROG_MAIL", Value("aprobaciones")},
+                          {"ETAPAS_2", Value("[E002][E003]")}});
+    site.add("MAIL_P", {{"NEGOCIO", Value("HOTEL1")},
+                        {"CASILLERO", Value("aprobaciones")},
+                        {"DESCRIP", Value("Autorización de compras")},
+                        {"EMAIL", Value(replies)},
+                        {"TIPO", Value(3)},
+                        {"INACTIVO", Value(1)}});
 
     ws.add_resources(center_resources());
     ws.set_error_handler([this](const data::RuntimeError& error, const ui::platform::Message&) {
       errors.push_back(error.detail());
     });
     ws.REGISTERCLASS("Frame");
-    frame = ws.CREATEWINDOW("Frame", "MailServer Quarvelt", ui::platform::WS_OVERLAPPED | ui::platform::WS_VISIBLE,
-                            0, 0, 800, 600, 0, 0);
+    frame = ws.CREATEWINDOW("Frame", "MailServer Quarvelt",
+                            ui::platform::WS_OVERLAPPED | ui::platform::WS_VISIBLE, 0, 0, 800, 600, 0, 0);
     host = std::make_unique<ui::DialogHost>(ws, frame, 0);
     settings.XAPPHANDLE = frame;
   }
@@ -132,9 +149,10 @@ class PurchaseCenterTest : public ::testing::Test {
 
   // Clicks a link of a mail in the approver's mail program and sends what it prepared.
   int answer(const std::filesystem::path& mail, const char* link) {
-    const std::string command = std::string("/usr/bin/python3 " QV_SOURCE_DIR "/tests/notify/approvals/mail_program.py ") +
-                                mail.string() + " " + link + " " + approver + " " + servers().host() + " " +
-                                std::to_string(servers().port("SMTP_PLAIN_PORT")) + " > /dev/null";
+    const std::string command =
+        std::string("/usr/bin/python3 " QV_SOURCE_DIR "/tests/notify/approvals/mail_program.py ") +
+        mail.string() + " " + link + " " + approver + " " + servers().host() + " " +
+        std::to_string(servers().port("SMTP_PLAIN_PORT")) + " > /dev/null";
     return std::system(command.c_str());
   }
 
@@ -148,8 +166,8 @@ class PurchaseCenterTest : public ::testing::Test {
   std::unique_ptr<ui::DialogHost> host;
   transport::MailAccount account;
   std::vector<std::string> status_lines;
-  CenterServices services{site.session, account, {}, {},
-                          [this](std::string_view line) { status_lines.emplace_back(line); }};
+  CenterServices services{
+      site.session, account, {}, {}, [this](std::string_view line) { status_lines.emplace_back(line); }};
   std::string approver, replies;
   MAILSERVER* center = nullptr;
   std::vector<std::string> errors;
@@ -178,7 +196,8 @@ TEST_F(PurchaseCenterTest, TheAprobarLinkOfTheMailedRequestAnswersWithMarkersThe
   EXPECT_EQ(markers.monitor, approver);
   EXPECT_EQ(markers.checksum.size(), 64u);
 
-  const data::Result<approvals::SiteSecret> secret = approvals::SiteSecret::load_or_create(site.folder.path());
+  const data::Result<approvals::SiteSecret> secret =
+      approvals::SiteSecret::load_or_create(site.folder.path());
   ASSERT_TRUE(secret) << secret.error().text;
   auto enc_com = data::USE(site.session, {}, "ENC_COM", "ENC_COM");
   auto notifica = data::USE(site.session, {}, "NOTIFICA", "NOTIFICA");

@@ -18,15 +18,22 @@ TEST(StageGate, WindowBoundsAtTheirStoredPrecision) {
     bool inside;
   };
   const Case cases[] = {
-      {"18:00:59", "08:00", "18:00", true},   {"18:01:00", "08:00", "18:00", false},
-      {"07:59:59", "08:00", "18:00", false},  {"08:00:00", "08:00", "18:00", true},
-      {"18:00:01", "08:00:00", "18:00:00", false}, {"18:00:00", "08:00:00", "18:00:00", true},
-      {"07:59:59", "08:00:00", "", false},   {"23:59:59", "08:00", "", true},
-      {"00:00:00", "", "18:00", true},        {"03:00:00", "", "", true},
-      {"03:00:00", "  ", "        ", true},   {"18:05:00", "08:00", "18", true},
+      {"18:00:59", "08:00", "18:00", true},
+      {"18:01:00", "08:00", "18:00", false},
+      {"07:59:59", "08:00", "18:00", false},
+      {"08:00:00", "08:00", "18:00", true},
+      {"18:00:01", "08:00:00", "18:00:00", false},
+      {"18:00:00", "08:00:00", "18:00:00", true},
+      {"07:59:59", "08:00:00", "", false},
+      {"23:59:59", "08:00", "", true},
+      {"00:00:00", "", "18:00", true},
+      {"03:00:00", "", "", true},
+      {"03:00:00", "  ", "        ", true},
+      {"18:05:00", "08:00", "18", true},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(within_window(c.now, c.hora1, c.hora2), c.inside) << c.now << " in " << c.hora1 << "-" << c.hora2;
+    EXPECT_EQ(within_window(c.now, c.hora1, c.hora2), c.inside)
+        << c.now << " in " << c.hora1 << "-" << c.hora2;
 }
 
 TEST(StageGate, WaitsAndSwitch) {
@@ -41,7 +48,8 @@ TEST(StageGate, WaitsAndSwitch) {
   };
   const Case cases[] = {
       {"switched off", 0, 1, 1, "08:00:00", "08:00:00", "12:00:00", Gate::Off},
-      {"TIEMPO1 0 waits 15 minutes: 14:59", 1, 0, 1, "10:00:01", "08:00:00", "10:15:00", Gate::DocumentTooRecent},
+      {"TIEMPO1 0 waits 15 minutes: 14:59", 1, 0, 1, "10:00:01", "08:00:00", "10:15:00",
+       Gate::DocumentTooRecent},
       {"TIEMPO1 0 waits 15 minutes: 15:00", 1, 0, 1, "10:00:00", "08:00:00", "10:15:00", Gate::Open},
       {"TIEMPO1 30", 1, 30, 1, "10:00:00", "08:00:00", "10:29:59", Gate::DocumentTooRecent},
       {"TIEMPO2 0 waits 5 minutes: 4:59", 1, 1, 0, "08:00:00", "10:00:01", "10:05:00", Gate::StageTooRecent},
@@ -87,14 +95,16 @@ TEST(PurchaseLines, AmountsAndPictures) {
     const char* shown;
   };
   const Case cases[] = {
-      {10, 3, 10, 13, "30.51"},      {10, 0, 10, 13, "0.00"},        {1234.5, 1000, 0, 0, "1,234,500.00"},
-      {99.99, 1, 100, 13, "0.00"},   {0.333, 3, 0, 0, "1.00"},
+      {10, 3, 10, 13, "30.51"},    {10, 0, 10, 13, "0.00"},  {1234.5, 1000, 0, 0, "1,234,500.00"},
+      {99.99, 1, 100, 13, "0.00"}, {0.333, 3, 0, 0, "1.00"},
   };
   for (const Case& c : cases)
     EXPECT_EQ(amount_text(line_amount(c.costo, c.cantidad, c.descuento, c.impuesto)), c.shown)
         << c.costo << " x " << c.cantidad << " -" << c.descuento << "% +" << c.impuesto << "%";
-  EXPECT_EQ(purchase_header(" Papelera Sur ", 30, 1), "PROVEEDOR: Papelera Sur<br>PLAZO: 30<br>TIPO: COMPRA DIRECTA<br><br>");
-  EXPECT_EQ(purchase_header("X", std::nullopt, 0), "PROVEEDOR: X<br>PLAZO: <br>TIPO: COMPRA INVENTARIOS<br><br>");
+  EXPECT_EQ(purchase_header(" Papelera Sur ", 30, 1),
+            "PROVEEDOR: Papelera Sur<br>PLAZO: 30<br>TIPO: COMPRA DIRECTA<br><br>");
+  EXPECT_EQ(purchase_header("X", std::nullopt, 0),
+            "PROVEEDOR: X<br>PLAZO: <br>TIPO: COMPRA INVENTARIOS<br><br>");
 }
 
 }  // namespace

@@ -20,7 +20,8 @@ TEST(VacationBalance, WholeMonthsOfService) {
       {ymd(2026, 3, 31), ymd(2026, 4, 30), 1},  {ymd(2026, 1, 30), ymd(2026, 2, 27), 0},
       {ymd(2026, 5, 20), ymd(2026, 5, 19), -1},
   };
-  for (const Case& c : cases) EXPECT_EQ(GET_MESES(c.from, c.to), c.months) << c.from.julian() << " " << c.to.julian();
+  for (const Case& c : cases)
+    EXPECT_EQ(GET_MESES(c.from, c.to), c.months) << c.from.julian() << " " << c.to.julian();
 }
 
 TEST(VacationBalance, DaysEarnedBandByBand) {
