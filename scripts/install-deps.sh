@@ -12,6 +12,8 @@ packages=(
   libcurl4-openssl-dev libgmime-3.0-dev
   # the service: readiness and watchdog (sd_notify); the Debian package (cpack, dpkg-shlibdeps)
   libsystemd-dev dpkg-dev adduser
+  # approval reply tokens (HMAC-SHA-256)
+  libssl-dev
   # test servers started by the test harness on 127.0.0.1
   dovecot-imapd dovecot-pop3d dovecot-lmtpd python3-aiosmtpd python3-pyftpdlib openssl
   # independent DBF reader the interop tests compare against

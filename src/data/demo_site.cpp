@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "base/number_format.h"
+#include "data/demo_approvals.h"
 #include "data/demo_occupancy.h"
 #include "data/record_change.h"
 #include "base/runtime_error.h"
@@ -170,16 +171,18 @@ Result<void> create_demo_site(const SiteBuilder& builder, TableSession& session,
   append_rows(session, "NOTIFICA",
               {{{"NEGOCIO", business},
                 {"EMAIL", Value("gerencia@demo.test")},
-                {"PROG_MAIL", Value("notifica@demo.test")},
+                {"PROG_MAIL", Value(sandbox.user)},
                 {"ETAPAS_2", Value("[0001]")}}});
   append_rows(session, "ENC_COM",
               {{{"NEGOCIO", business},
                 {"MOVIMIENTO", Value("OC-0001")},
                 {"DESCRIP", Value("Compra de blancos")},
                 {"ETAPA", Value("0001")},
+                {"COMP_CORP", Value(1)},
                 {"NOM_PROV", Value("Proveedora Central")},
                 {"FECHA_ETAP", Value(today - 1)},
                 {"HORA_ETAP", Value("08:00:00")}}});
+  append_demo_approvals(session, today, sandbox.user);
   return {};
 }
 

@@ -11,6 +11,7 @@
 #include "base/text.h"
 #include "data/use_table.h"
 #include "notify/do_mail.h"
+#include "notify/approvals_step.h"
 #include "notify/occupancy_step.h"
 #include "notify/outbox_transport.h"
 #include "startup/clock_globals.h"
@@ -281,7 +282,10 @@ void MAILSERVER::RESPONDER(int mode) {
   m_health.last_poll = std::time(nullptr);
 }
 
-void MAILSERVER::CHECK_REQS() { step_started("CHECK_REQS"); }
+void MAILSERVER::CHECK_REQS() {
+  step_started("CHECK_REQS");
+  run_requisition_kind(*this, m_services.session);
+}
 
 void MAILSERVER::DO_CHECK() {
   step_started("DO_CHECK");
@@ -291,7 +295,10 @@ void MAILSERVER::DO_CHECK() {
   run_occupancy_kind(*this, m_services.session);
 }
 
-void MAILSERVER::CHECK_COMPRAS() { step_started("CHECK_COMPRAS"); }
+void MAILSERVER::CHECK_COMPRAS() {
+  step_started("CHECK_COMPRAS");
+  run_purchase_kind(*this, m_services.session);
+}
 
 void MAILSERVER::DO_MIN_MAX() {
   step_started("DO_MIN_MAX");

@@ -1,0 +1,16 @@
+#pragma once
+
+#include "data/wtable_session.h"
+
+namespace notify {
+
+class MAILSERVER;
+
+// Run notification kinds 1 (requisition reminders) and 3 (purchase approval requests) for the
+// Center: its business, the site clock, its status field 501 and the outbox it queues into. The
+// purchase requests sign their reply tokens with the site's key, made in the program folder on first
+// use; when it cannot be read the requests wait, with the reason in the status field.
+void run_requisition_kind(MAILSERVER& center, data::TableSession& session);
+void run_purchase_kind(MAILSERVER& center, data::TableSession& session);
+
+}  // namespace notify
