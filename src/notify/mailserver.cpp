@@ -10,6 +10,7 @@
 #include "base/text.h"
 #include "data/use_table.h"
 #include "notify/do_mail.h"
+#include "notify/followup/file_delivery.h"
 #include "notify/outbox_transport.h"
 #include "startup/clock_globals.h"
 #include "startup/settings.h"
@@ -251,7 +252,22 @@ void MAILSERVER::LOAD_MENUS_TOURS() { step_started("LOAD_MENUS_TOURS"); }
 
 void MAILSERVER::FOLLOWUP() { step_started("FOLLOWUP"); }
 
-void MAILSERVER::CHECK_E_FTP() { step_started("CHECK_E_FTP"); }
+void MAILSERVER::CHECK_E_FTP() {
+  step_started("CHECK_E_FTP");
+  const startup::Settings& settings = startup::settings();
+  const std::any owner(static_cast<ui::LR_WDIALOG*>(this));
+  const auto f_frm = data::USE(m_services.session, owner, "F_FRM", "F_FRM");
+  const auto negocios = data::USE(m_services.session, owner, "NEGOCIOS", "NEGOCIOS");
+  const OutboxPlace outbox{m_services.session, settings.program_folder, settings.XEMAILNAME, settings.XEMAILADDR};
+  transport::FtpEngineState engine;
+  transport::FtpContext ftp{engine, {}, [this] { multitask(1); }, {}, m_services.load_ftp_engine,
+                            m_services.account.accept_self_signed, m_services.account.ca_file};
+  const ProgramClock clock;
+  notify::CHECK_E_FTP(FileDeliveryContext{*E_FTP, *f_frm, *negocios, outbox, ftp, clock,
+                                          [this](const std::string& text) { set_field_text(kFieldStatus, text); }});
+  data::KILLTABLA(f_frm.get());
+  data::KILLTABLA(negocios.get());
+}
 
 void MAILSERVER::dispatch_outbox() {
   step_started("dispatch");

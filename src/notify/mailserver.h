@@ -12,6 +12,7 @@
 #include "notify/mailserver_trace.h"
 #include "notify/notify_steps.h"
 #include "notify/outbox_dispatch.h"
+#include "transport/ftp_operations.h"
 #include "transport/mail_operations.h"
 #include "ui/platform/multitask.h"
 #include "ui/wcheckbox.h"
@@ -34,6 +35,8 @@ struct CenterServices {
   // Where the status fields are echoed as lines when nobody can see the window (the headless back
   // end): "Status: Idle...". Empty: no echo.
   std::function<void(std::string_view line)> status_echo;
+  // Makes the FTP engine of the file deliveries; empty: the real one.
+  transport::FtpEngineLoader load_ftp_engine;
 };
 
 // The Notification Center: the modeless dialog "MAILSERVER" that runs the notification server's

@@ -299,12 +299,13 @@ int FceEngine::fceConnect(int channel, std::string_view host, std::string_view u
   m_host = name;
   m_user = trim(user);
   m_password = password;
+  // A new server starts in its login folder; a folder of the previous server means nothing here.
+  m_server_dir.clear();
   auto transfer = std::make_unique<Transfer>();
   transfer->kind = Transfer::Kind::Connect;
   transfer->easy = new_handle();
   if (!transfer->easy) return fail(kEngineInitFailed);
   const std::string url = url_for("");
-  const std::string saved_dir = m_server_dir;
   curl_easy_setopt(transfer->easy.get(), CURLOPT_URL, url.c_str());
   // Without a body the request connects, greets, starts TLS when offered, logs in and stops; the
   // connection stays open in the engine for the transfers that follow.

@@ -54,7 +54,8 @@ class FceEngine {
   int fceRelease();
 
   // Connects and logs in now, so that a wrong password or a dead server is known at once.
-  // `host` is a name or address, optionally "name:port" or "ftp://name:port".
+  // `host` is a name or address, optionally "name:port" or "ftp://name:port". The server folder
+  // goes back to the login folder.
   int fceConnect(int channel, std::string_view host, std::string_view user, std::string_view password);
   // Ends the session (QUIT) and forgets the server; ≥ 0 also when none was open.
   int fceClose(int channel);
