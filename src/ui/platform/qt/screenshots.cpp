@@ -7,6 +7,8 @@
 #include <QPixmap>
 #include <QWidget>
 
+#include "ui/platform/qt/qt_text.h"
+
 namespace ui::platform {
 
 namespace {
