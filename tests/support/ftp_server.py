@@ -160,9 +160,10 @@ def serve(folder):
         def validate_authentication(self, username, password, handler):
             if password != PASSWORD or not username or "/" in username or username.startswith("."):
                 raise AuthenticationFailed("Authentication failed.")
+            home = os.path.join(root, username)
+            # Made again at every login: a test or benchmark may have emptied the server meanwhile.
+            os.makedirs(home, exist_ok=True)
             if not self.has_user(username):
-                home = os.path.join(root, username)
-                os.makedirs(home, exist_ok=True)
                 self.add_user(username, PASSWORD, home, perm="elradfmwMT")
 
     authorizer = AnyUser()
