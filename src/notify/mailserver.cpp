@@ -295,7 +295,7 @@ void MAILSERVER::CHECK_E_FTP() {
   const auto negocios = data::USE(m_services.session, owner, "NEGOCIOS", "NEGOCIOS");
   const OutboxPlace outbox{m_services.session, settings.program_folder, settings.XEMAILNAME, settings.XEMAILADDR};
   transport::FtpEngineState engine;
-  transport::FtpContext ftp{engine, {}, [this] { multitask(1); }, {}, m_services.load_ftp_engine,
+  transport::FtpContext ftp{engine, {}, [this] { multitask(1); }, termination_pending, m_services.load_ftp_engine,
                             m_services.account.accept_self_signed, m_services.account.ca_file};
   const ProgramClock clock;
   notify::CHECK_E_FTP(FileDeliveryContext{*E_FTP, *f_frm, *negocios, outbox, ftp, clock,

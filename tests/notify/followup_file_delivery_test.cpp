@@ -2,6 +2,8 @@
 // sandbox and read back from the recipient's mailbox.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <chrono>
 #include <fstream>
 #include <sstream>
@@ -84,11 +86,15 @@ class FileDelivery : public ::testing::Test {
                                   .set("DESCRIP", "Su archivo está listo"));
   }
 
-  void cycle(int timeout_millis = kFtpTimeoutMillis) {
+  void cycle(int timeout_millis = kFtpTimeoutMillis, std::function<bool()> stop = {}) {
     OutboxPlace place{site.f.session, data::ProgramFolder(site.root()), "Hotel", "hotel@localhost"};
     place.clock = &site.clock;
     transport::FtpEngineState state;
-    transport::FtpContext ftp{state, {}, [this] { ++pumps; }, {}, {}, false, ftp_servers().ca_file()};
+    transport::FtpContext ftp{state, {}, [this] {
+                                ++pumps;
+                                if (on_pump) on_pump();
+                              },
+                              stop, {}, false, ftp_servers().ca_file()};
     ftp.load_engine = [this] {
       ++engine_loads;
       return std::make_unique<transport::FceEngine>();
@@ -124,6 +130,7 @@ class FileDelivery : public ::testing::Test {
   std::vector<std::string> status;
   int pumps = 0;
   int engine_loads = 0;
+  std::function<void()> on_pump;
 };
 
 TEST_F(FileDelivery, TwentyFiveFilesGoOutAsTwentyAndThenFive) {
@@ -288,6 +295,34 @@ TEST_F(FileDelivery, ABusinessWithDeliveriesSwitchedOffLoadsNoEngineAndKeepsItsF
   cycle();
   EXPECT_EQ(field_number(*E_FTP, other, "ENVIADO"), 1);
   EXPECT_EQ(field_number(*E_FTP, row, "ENVIADO"), 0);
+}
+
+}  // namespace
+}  // namespace notify
+
+namespace notify {
+namespace {
+
+TEST_F(FileDelivery, ASigtermDuringAnUploadEndsItAtOnceAndCountsNothingAgainstTheFile) {
+  // The program blocks SIGTERM and takes it in its message loop, so during an upload it waits pending.
+  sigset_t term, previous;
+  sigemptyset(&term);
+  sigaddset(&term, SIGTERM);
+  ASSERT_EQ(pthread_sigmask(SIG_BLOCK, &term, &previous), 0);
+  const std::uint32_t row = queue_file("H01", "grande.csv", "x@localhost", std::string(64 << 20, 'g'));
+  on_pump = [] { kill(getpid(), SIGTERM); };
+  const auto start = std::chrono::steady_clock::now();
+  cycle(kFtpTimeoutMillis, termination_pending);
+  EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 1.0);
+  EXPECT_TRUE(termination_pending());
+  EXPECT_EQ(field_number(*E_FTP, row, "ENVIADO"), 0);
+  EXPECT_EQ(field_number(*E_FTP, row, "ERR_COUNT"), 0);
+  EXPECT_FALSE(std::filesystem::exists(on_server(user_h01, "publico/reportes/grande.csv")));
+  // Take the signal the test raised, then unblock it as it was.
+  const timespec none{0, 0};
+  EXPECT_EQ(sigtimedwait(&term, nullptr, &none), SIGTERM);
+  EXPECT_FALSE(termination_pending());
+  pthread_sigmask(SIG_SETMASK, &previous, nullptr);
 }
 
 }  // namespace

@@ -1,11 +1,14 @@
 #include "notify/followup/file_delivery.h"
 
+#include <signal.h>
+
 #include <optional>
 
 #include "base/date.h"
 #include "base/text.h"
 #include "data/record_lock.h"
 #include "transport/engine_codes.h"
+#include "transport/ftp_codes.h"
 
 namespace notify {
 
@@ -95,6 +98,12 @@ std::string now_text(const data::Clock& clock) { return data::DTOC(clock.today()
 
 }  // namespace
 
+bool termination_pending() {
+  sigset_t pending;
+  if (sigpending(&pending) != 0) return false;
+  return sigismember(&pending, SIGTERM) == 1 || sigismember(&pending, SIGINT) == 1;
+}
+
 void CHECK_E_FTP(const FileDeliveryContext& context) {
   data::WDBTable& queue = context.E_FTP;
   const auto status = [&](const std::string& text) {
@@ -152,6 +161,7 @@ void CHECK_E_FTP(const FileDeliveryContext& context) {
     }
     // The row may have moved while the upload pumped messages: change the one just handled.
     queue.GoTo(recno);
+    if (code == transport::kFtpAborted) return;  // The program is stopping: not the file's fault.
     if (code < 0) {
       record_failure(queue, code);
       return;

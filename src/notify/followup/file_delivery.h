@@ -41,6 +41,14 @@ struct FileDeliveryContext {
 // failure, shows the failure in field 501 and ends the batch: the row stays at the head of the
 // queue for the next cycle. Each row changes in one locked update. No password reaches a status
 // text, a row or a log. The connection is closed and the engine released before returning.
+// An upload stopped by the program's stop request (kFtpAborted) is not counted against its row: the
+// batch just ends there.
 void CHECK_E_FTP(const FileDeliveryContext& context);
+
+// Whether the operator's SIGTERM or SIGINT waits to be taken. The program blocks both and takes them
+// in its message loop, so during an upload they stay pending: the upload's stop request asks this,
+// and the transfer ends within a fraction of a second instead of holding the program until it is
+// done.
+bool termination_pending();
 
 }  // namespace notify
