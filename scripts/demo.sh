@@ -48,6 +48,8 @@ echo "== demo hotel in $site"
 # The business's FTP server is the sandbox's plain FTP listener; the queued file goes up there.
 "$qvtable" replace "$site/BASES/F_FRM.DBF" 1 "FTP_HOST=127.0.0.1:$ftp_port" "FTP_PASS=$ftp_password" \
   "FTP_URL=ftp://127.0.0.1:$ftp_port/reportes/" ACTIVO=1 >/dev/null
+# The occupancy mails' templates and images.
+cp "$root/resources/templates/"* "$site/HTML/"
 "$queue" "$site"
 
 cat <<INFO

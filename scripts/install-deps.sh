@@ -10,6 +10,8 @@ packages=(
   clang libclang-rt-14-dev
   # mail and FTP transport, MIME
   libcurl4-openssl-dev libgmime-3.0-dev
+  # the service: readiness and watchdog (sd_notify); the Debian package (cpack, dpkg-shlibdeps)
+  libsystemd-dev dpkg-dev adduser
   # test servers started by the test harness on 127.0.0.1
   dovecot-imapd dovecot-pop3d dovecot-lmtpd python3-aiosmtpd python3-pyftpdlib openssl
   # the FTP test server's TLS (explicit FTPS)
@@ -18,6 +20,8 @@ packages=(
   python3-dbf
   # the desktop back end (Qt 6 Widgets; its tests run on Qt's offscreen platform)
   qt6-base-dev
+  # spreadsheets (the report writer) and the independent reader its tests check them with
+  libxlsxwriter-dev python3-openpyxl
 )
 
 missing=()

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/number_format.h"
+#include "data/demo_occupancy.h"
 #include "data/record_change.h"
 #include "base/runtime_error.h"
 #include "data/use_table.h"
@@ -23,7 +24,8 @@ constexpr unsigned char kPixelPng[] = {0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A,
                                        0x1F, 0x00, 0x05, 0x00, 0x01, 0xFF, 0x89, 0x99, 0x3D, 0x1D, 0x00, 0x00,
                                        0x00, 0x00, 0x49, 0x45, 0x4E, 0x44, 0xAE, 0x42, 0x60, 0x82};
 
-constexpr std::string_view kAllDay = "00:00:00,06:00:00,12:00:00,18:00:00";
+// Midnight itself is never due (no moment lies before it), so the first time is one second later.
+constexpr std::string_view kAllDay = "00:00:01,06:00:00,12:00:00,18:00:00";
 
 void append_rows(TableSession& session, std::string_view table, const std::vector<Row>& rows) {
   std::unique_ptr<WDBTable> handle = USE(session, {}, table);
@@ -86,6 +88,8 @@ Result<void> create_demo_site(const SiteBuilder& builder, TableSession& session,
                 {"MONEDA_CON", Value("USD")}}});
   append_rows(session, "DEFMAIL",
               {{{"NEGOCIO", business},
+                {"NEGOCIO_H", business},
+                {"CLASE_HOT", Value("STD")},
                 {"HOST", Value(sandbox.host)},
                 {"POP3", Value(sandbox.host)},
                 {"USERNAME", Value("Notificaciones QUARVELT")},
@@ -142,7 +146,9 @@ Result<void> create_demo_site(const SiteBuilder& builder, TableSession& session,
                 {"LISTO", Value(1)}}});
   // A recipient or approver for each notification kind.
   append_rows(session, "MAIL_T",
-              {weekly_schedule("gerencia@demo.test", {{"NOMBRE", Value("Gerencia")}, {"INFORME1", Value(1)}})});
+              {weekly_schedule("gerencia@demo.test",
+                               {{"NOMBRE", Value("Gerencia")}, {"INFORME1", Value(1)}, {"GEN_TOPE1", Value(1)}})});
+  append_demo_occupancy(session, today);
   append_rows(session, "MAIL_MM", {weekly_schedule("compras@demo.test", {{"NOMBRE", Value("Compras")}})});
   append_rows(session, "MAIL_R", {weekly_schedule("tours@demo.test")});
   append_rows(session, "MAIL_P",

@@ -36,6 +36,9 @@ class MessageBoxSink {
   virtual ~MessageBoxSink() = default;
   // Shows `text` with `caption` and returns the button chosen (IDOK, IDYES, ...).
   virtual int MESSAGE_BOX(std::string_view text, std::string_view caption, int flags) = 0;
+  // Whether the sink answers at once without anyone reading it (an unattended program): waits then
+  // repeat a notice only now and then instead of after every failed attempt.
+  virtual bool answers_at_once() const { return false; }
 };
 
 // The button a box of these flags answers when nobody chooses: the default button.
@@ -52,6 +55,7 @@ class HeadlessMessageBoxSink final : public MessageBoxSink {
   HeadlessMessageBoxSink& operator=(const HeadlessMessageBoxSink&) = delete;
 
   int MESSAGE_BOX(std::string_view text, std::string_view caption, int flags) override;
+  bool answers_at_once() const override { return true; }
   // Every call so far, repeats included.
   int shown() const { return m_shown; }
 

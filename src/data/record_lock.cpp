@@ -2,6 +2,7 @@
 
 #include "data/record_change.h"
 #include "base/runtime_error.h"
+#include "data/stop_request.h"
 
 namespace data {
 
@@ -22,6 +23,8 @@ RecordLock::~RecordLock() {
   } catch (const RuntimeError&) {
     // Already unwinding from the error that stopped the change; the table's own close releases
     // the lock at the latest.
+  } catch (const StopRequested&) {
+    // The program is ending; closing the table releases the lock.
   }
 }
 

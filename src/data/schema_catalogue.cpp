@@ -229,9 +229,13 @@ std::filesystem::path SchemaCatalogue::default_folder() {
   if (const char* env = std::getenv("QV_SCHEMA_DIR"); env && *env) return env;
   std::error_code ec;
   std::filesystem::path dir = std::filesystem::read_symlink("/proc/self/exe", ec).parent_path();
+  // A build tree finds the checkout's catalogue above it; an installed program (bin/) the one under
+  // share/quarvelt/ of its prefix, wherever the prefix was put.
   for (; !ec && !dir.empty(); dir = dir.parent_path()) {
-    const std::filesystem::path candidate = dir / "resources" / "schema";
-    if (std::filesystem::exists(candidate / "README.md", ec)) return candidate;
+    for (const std::filesystem::path& candidate :
+         {dir / "resources" / "schema", dir / "share" / "quarvelt" / "resources" / "schema"}) {
+      if (std::filesystem::exists(candidate / "README.md", ec)) return candidate;
+    }
     if (dir == dir.root_path()) break;
   }
   return {};

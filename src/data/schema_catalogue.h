@@ -56,7 +56,8 @@ class SchemaCatalogue {
   [[nodiscard]] static Result<SchemaTable> parse(std::string_view text, std::string_view origin);
 
   // The catalogue shipped with the program: $QV_SCHEMA_DIR when set, else the first
-  // resources/schema/ found beside the executable or in a folder above it. Empty when none.
+  // resources/schema/ or share/quarvelt/resources/schema/ found beside the executable or in a folder
+  // above it (the checkout for a build, the install prefix for an installed program). Empty when none.
   static std::filesystem::path default_folder();
 
   // Tables sorted by name.

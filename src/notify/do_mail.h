@@ -21,13 +21,6 @@ class ReentryGuard {
   int& m_flag;
 };
 
-// Reloads the process-wide mail settings (XEMAILHOST, XEMAILNAME, XEMAILADDR, XEMAIL_ID, XEMAILDEST,
-// XEMAILSEND, XEMAILAUTH, XEMAIL_AU, XEMAIL_AP) from the current row of `defmail`. Fields the site's
-// table lacks give "" or 0; the ports and copy addresses are left alone (only start-up and the
-// settings dialog set them). The authentication user and password are kept untrimmed: the transport
-// trims them when it logs in, and the settings dialog shows them as stored.
-void load_mail_settings(const data::WDBTable& defmail, startup::Settings& settings);
-
 // One cycle of the Notification Center, in its fixed order: the reply poll, the mail settings reloaded
 // from the first DEFMAIL row, each notification kind whose switch in that row is exactly 1 (in the
 // order of kNotificationKinds), the follow-up, the FTP delivery queue and the outbox dispatch.

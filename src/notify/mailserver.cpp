@@ -1,6 +1,7 @@
 #include "notify/mailserver.h"
 
 #include <array>
+#include <ctime>
 #include <string>
 #include <utility>
 
@@ -12,8 +13,10 @@
 #include "notify/do_mail.h"
 #include "notify/followup/file_delivery.h"
 #include "notify/followup/followup.h"
+#include "notify/occupancy_step.h"
 #include "notify/outbox_transport.h"
 #include "startup/clock_globals.h"
+#include "startup/config_files.h"
 #include "startup/settings.h"
 
 namespace notify {
@@ -106,8 +109,19 @@ bool MAILSERVER::Init(const ui::DialogOwner& owner, std::string_view resource_na
   X_Header.clear();
   inDoCheck = 0;
   inSendMail = 0;
-  AbrirBases();
+  try {
+    AbrirBases();
+  } catch (const std::exception& error) {
+    CerrarBases();
+    if (m_services.on_cannot_open) m_services.on_cannot_open(error.what());
+    throw;
+  }
   Last_Time = seconds_of_day(startup::XTIME());
+  // The last send and poll of an earlier run stay known to the health check across a restart.
+  if (data::Result<data::HealthRecord> earlier = data::read_health(startup::settings().program_folder); earlier) {
+    m_health.last_send = earlier->last_send;
+    m_health.last_poll = earlier->last_poll;
+  }
   // Tick counts before the window exists come from the window system's clock all the same.
   Last_Poll = Last_Mail = Last_Check = owner.host().ws().GETTICKCOUNT();
   nSent = 0;
@@ -115,6 +129,7 @@ bool MAILSERVER::Init(const ui::DialogOwner& owner, std::string_view resource_na
 
   if (!WDIAG::Init(owner, resource_name)) {
     CerrarBases();
+    if (m_services.on_cannot_open) m_services.on_cannot_open("the window " + std::string(resource_name) + " could not be made");
     return false;
   }
   for (const NotificationKind& kind : kNotificationKinds) {
@@ -135,7 +150,8 @@ bool MAILSERVER::Init(const ui::DialogOwner& owner, std::string_view resource_na
   in_sending = 0;
   DoSubClss(hWnd());
   DEFMAIL->GoTop();
-  ws().SETTIMER(hWnd(), kCycleTimer, cycle_period_millis(DEFMAIL->FieldGet("MAX_WAIT2").number()));
+  m_period_millis = cycle_period_millis(DEFMAIL->FieldGet("MAX_WAIT2").number());
+  ws().SETTIMER(hWnd(), kCycleTimer, m_period_millis);
   Last_EV1 = Last_EV2 = Last_EV3 = Last_Mail = ticks();
   set_field_text(kFieldUp, now_text());
   for (const NotificationKind& kind : kNotificationKinds) {
@@ -216,13 +232,55 @@ std::int64_t MAILSERVER::WndProcPr(int previous, Handle window, MessageId messag
 }
 
 void MAILSERVER::DO_MAIL() {
+  // A tick that comes due while the program is stopping starts nothing.
+  if (data::StopRequest* stop = m_services.session.clock().stop(); stop && stop->is_requested()) return;
+  if (in_sending != 0) return;  // A cycle is running further up the stack.
   m_main_window = static_cast<Handle>(startup::settings().XAPPHANDLE);
-  notify::DO_MAIL(*this, *DEFMAIL, startup::settings(), in_sending);
+  m_outcome = DispatchOutcome{};
+  try {
+    notify::DO_MAIL(*this, *DEFMAIL, startup::settings(), in_sending);
+  } catch (const data::StopRequested&) {
+    throw;
+  } catch (const std::exception& error) {
+    const std::string text = error.what();
+    record_health(&text);
+    throw;
+  }
+  record_health(nullptr);
+}
+
+void MAILSERVER::record_health(const std::string* error) {
+  const std::int64_t now = std::time(nullptr);
+  const long long before = m_health.outbox_depth;
+  m_health.last_cycle = now;
+  if (m_outcome.sent > 0) m_health.last_send = now;
+  m_health.outbox_depth = m_outcome.waiting;
+  m_health.growing_cycles = (m_outcome.sent == 0 && m_outcome.waiting > before) ? m_health.growing_cycles + 1 : 0;
+  const bool has_failed = error != nullptr || m_outcome.has_failed;
+  m_health.failed_cycles = has_failed ? m_health.failed_cycles + 1 : 0;
+  if (error) m_health.last_error = *error;
+  if (m_outcome.has_failed) m_health.last_error = m_outcome.error;
+  m_health.cycle_seconds = timer_period_seconds();
+  if (E_MSGS2 && E_MSGS2->is_open()) {
+    // Given-up rows sort after the waiting and sent ones (ENVIADO is the key's first digit).
+    std::int64_t given_up = 0;
+    for (E_MSGS2->Seek(data::Value("2")); !E_MSGS2->Eof() && E_MSGS2->get("ENVIADO").number() == 2; E_MSGS2->Skip())
+      ++given_up;
+    m_health.given_up = given_up;
+  }
+  // A health file that cannot be written shows as stale to the check, which is the truth.
+  (void)data::write_health(startup::settings().program_folder, m_health);
+  if (m_services.on_cycle_done) m_services.on_cycle_done(m_health);
 }
 
 void MAILSERVER::RESPONDER(int mode) {
   (void)mode;
   step_started("RESPONDER");
+  if (!m_services.engine.XSEECONNECTED.is_empty()) {
+    step_started("RESPONDER: connection open");
+    return;
+  }
+  m_health.last_poll = std::time(nullptr);
 }
 
 void MAILSERVER::CHECK_REQS() { step_started("CHECK_REQS"); }
@@ -230,7 +288,9 @@ void MAILSERVER::CHECK_REQS() { step_started("CHECK_REQS"); }
 void MAILSERVER::DO_CHECK() {
   step_started("DO_CHECK");
   if (!schedule_clock_allows()) return;
-  // FIXME: evaluate the occupancy schedules of MAIL_T.
+  if (inDoCheck == 1) return;
+  const ReentryGuard checking{inDoCheck};
+  run_occupancy_kind(*this, m_services.session);
 }
 
 void MAILSERVER::CHECK_COMPRAS() { step_started("CHECK_COMPRAS"); }
@@ -295,7 +355,13 @@ void MAILSERVER::CHECK_E_FTP() {
   const auto negocios = data::USE(m_services.session, owner, "NEGOCIOS", "NEGOCIOS");
   const OutboxPlace outbox{m_services.session, settings.program_folder, settings.XEMAILNAME, settings.XEMAILADDR};
   transport::FtpEngineState engine;
-  transport::FtpContext ftp{engine, {}, [this] { multitask(1); }, termination_pending, m_services.load_ftp_engine,
+  // The program's stop request, as the mail transfers see it; a pending signal also counts where no
+  // program set one up.
+  const auto stopping = [this] {
+    const auto& should_stop = m_services.account.should_stop;
+    return (should_stop && should_stop()) || termination_pending();
+  };
+  transport::FtpContext ftp{engine, {}, [this] { multitask(1); }, stopping, m_services.load_ftp_engine,
                             m_services.account.accept_self_signed, m_services.account.ca_file};
   const ProgramClock clock;
   notify::CHECK_E_FTP(FileDeliveryContext{*E_FTP, *f_frm, *negocios, outbox, ftp, clock,
@@ -325,11 +391,14 @@ void MAILSERVER::dispatch_outbox() {
   account.XEMAIL_SMTP_PORT = port(settings.XEMAIL_SMTP_PORT);
   account.XEMAIL_POP3_PORT = port(settings.XEMAIL_POP3_PORT);
 
-  transport::MailContext mail{m_engine, account, settings.program_folder.root(), {}, m_services.load_engine};
+  transport::MailContext mail{m_services.engine, account, settings.program_folder.root(), {}, m_services.load_engine};
   MailOperationsTransport transport{mail};
   const ProgramClock clock;
+  // Read at every pass, so that a mapping added to the settings file counts from the next cycle.
+  const data::WindowsPathMap windows_paths = data::WindowsPathMap::read(startup::own_ini_file(settings.program_folder));
   notify::dispatch_outbox(DispatchContext{*this, *E_MSGS2, *E2_MSGS, transport, clock, settings.program_folder,
-                                          settings.XEMAILHOST, settings.XEMAILADDR, nSent, nError, in_sending});
+                                          settings.XEMAILHOST, settings.XEMAILADDR, nSent, nError, in_sending,
+                                          m_services.session.clock().stop(), &windows_paths, &m_outcome});
 }
 
 void MAILSERVER::set_field_text(int id, const std::string& text) {

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "base/value.h"
+#include "data/health_file.h"
 #include "data/wdbtable.h"
 #include "data/wtable_session.h"
 #include "notify/mailserver_trace.h"
@@ -27,6 +28,9 @@ struct CenterServices {
   // The mail account every sender reads. Its TLS and time-out switches are the site's; the Center
   // rewrites its mail settings from DEFMAIL at every cycle (ports excepted: start-up sets those).
   transport::MailAccount& account;
+  // The process's one e-mail engine state (XSEE32LIB, XSEECONNECTED): every part that connects uses
+  // it, so the reply reader sees a connection another part holds open.
+  transport::MailEngineState& engine;
   // MULTITASK of the program (the throttled pump on the process-wide state). Empty: the Center pumps
   // every waiting message on every call.
   std::function<void(int rounds)> multitask;
@@ -35,6 +39,13 @@ struct CenterServices {
   // Where the status fields are echoed as lines when nobody can see the window (the headless back
   // end): "Status: Idle...". Empty: no echo.
   std::function<void(std::string_view line)> status_echo;
+  // Told why the Center could not open (a table missing or damaged, no window), before the error
+  // goes on to the error handler. An unattended program ends itself here: without a Center it would
+  // run no cycle and write no heartbeat. Empty: nothing beyond the error handler.
+  std::function<void(std::string_view reason)> on_cannot_open;
+  // Told after every cycle, once its health was written (the service manager's readiness and
+  // watchdog). Empty: nothing.
+  std::function<void(const data::HealthRecord& health)> on_cycle_done;
   // Makes the FTP engine of the file deliveries; empty: the real one.
   transport::FtpEngineLoader load_ftp_engine;
 };
@@ -61,7 +72,8 @@ class MAILSERVER final : public ui::WDIAG, public CycleSteps, public DispatchHos
 
   // Construction, in the order the other programs of the suite rely on (tables, window, heartbeat,
   // timer 1, the first cycle, timer 2). Answers false, with the tables closed again, when the
-  // window could not be made.
+  // window could not be made. A table that cannot be opened throws with the tables closed again.
+  // Both failures are told to services.on_cannot_open first.
   bool Init(const ui::DialogOwner& owner, std::string_view resource_name);
   void AbrirBases();
   // Stops both timers and closes every table handle; runs again harmlessly when the window goes.
@@ -77,12 +89,14 @@ class MAILSERVER final : public ui::WDIAG, public CycleSteps, public DispatchHos
   // the handler runs is passed on untouched. Always passes the message on to `previous`.
   std::int64_t WndProcPr(int previous, ui::Handle window, ui::MessageId message, const ui::Param& wParam,
                          const ui::Param& lParam);
-  // One cycle (see notify/do_mail.h).
+  // One cycle (see notify/do_mail.h), then the health file HBEAT/MAILSERV.HEALTH is rewritten and
+  // services.on_cycle_done told. Does nothing once the program was asked to stop.
   void DO_MAIL();
 
   // The cycle's steps. The reply poll, the seven kinds, the follow-up and the FTP queue are the
   // Center's extension points: they report to on_step and do nothing else yet, except that the
-  // scheduled kinds run the schedule clock guard.
+  // scheduled kinds run the schedule clock guard and the reply poll leaves the mailboxes alone
+  // while a mail connection of the process is open (it then reports "RESPONDER: connection open").
   void RESPONDER(int mode) override;
   void CHECK_REQS() override;
   void DO_CHECK() override;
@@ -136,12 +150,17 @@ class MAILSERVER final : public ui::WDIAG, public CycleSteps, public DispatchHos
   void hook_status_fields();
   void stop_timers();
   std::int32_t ticks() const;
+  // The health after a cycle that ended normally or with `error`.
+  void record_health(const std::string* error);
 
   CenterServices& m_services;
-  transport::MailEngineState m_engine;  // Loaded for each dispatch's connection and released after it.
   ui::platform::MultitaskState m_pump{1, 0, 0};  // Used when the program gives no MULTITASK.
   ui::Handle m_main_window = 0;      // XAPPHANDLE, remembered at the start of each cycle.
   int m_timer_level = 0;             // Where WndProcPr passes messages on.
+  data::HealthRecord m_health;       // Written after every cycle.
+  std::uint32_t m_period_millis = 60000;  // Of timer 1.
+  std::int64_t timer_period_seconds() const { return m_period_millis / 1000; }
+  DispatchOutcome m_outcome;         // Of the cycle's dispatch step.
 };
 
 // The timer that runs the cycle and the one that writes the heartbeat.

@@ -7,6 +7,7 @@
 #include "base/number_format.h"
 #include "data/record_lock.h"
 #include "base/text.h"
+#include "notify/outbox_message_id.h"
 
 namespace notify {
 
@@ -71,21 +72,24 @@ long long count_waiting(data::WDBTable& msgs) {
   return count;
 }
 
-// Whether `name` is a full path, in either spelling a program of the suite may have stored.
-bool is_absolute_name(std::string_view name) {
-  return !name.empty() && (name.front() == '/' || name.front() == '\\');
+data::Result<std::filesystem::path> resolve_folder(const DispatchContext& c, std::string_view stored) {
+  static const data::WindowsPathMap kNone;
+  return (c.windows_paths ? *c.windows_paths : kNone).resolve(c.folder, stored);
 }
 
-// Where an E2_MSGS file is: a full path as it is; a relative one in the program folder (names
-// like "TEMP\T1234567.XLSX"), else beside the row's own attachments.
-std::string extra_attachment_path(const DispatchContext& c, const std::string& name,
-                                  const std::string& attachment_folder) {
+// Where an E2_MSGS file is: a full path as it is (through the Windows table when it has a drive
+// letter or a share); a relative one in the program folder (names like "TEMP\T1234567.XLSX"), else
+// beside the row's own attachments.
+data::Result<std::string> extra_attachment_path(const DispatchContext& c, const std::string& name,
+                                                const std::filesystem::path& attachment_folder) {
   std::error_code ec;
-  if (is_absolute_name(name)) return c.folder.find(name).string();
-  std::filesystem::path path = std::filesystem::absolute(c.folder.find(name), ec);
-  if (!std::filesystem::exists(path, ec)) {
-    const std::filesystem::path beside =
-        attachment_folder.empty() ? c.folder.find("HTML/" + name) : c.folder.find(attachment_folder + "/" + name);
+  data::Result<std::filesystem::path> found = resolve_folder(c, name);
+  if (!found) return found.error();
+  std::filesystem::path path = std::filesystem::absolute(*found, ec);
+  const bool is_relative = !data::is_windows_absolute(name) && name.front() != '/';
+  if (is_relative && !std::filesystem::exists(path, ec)) {
+    const std::filesystem::path beside = attachment_folder.empty() ? c.folder.find("HTML/" + name)
+                                                                   : data::find_case_insensitive(attachment_folder, name);
     if (std::filesystem::exists(beside, ec)) path = std::filesystem::absolute(beside, ec);
   }
   return path.string();
@@ -93,7 +97,8 @@ std::string extra_attachment_path(const DispatchContext& c, const std::string& n
 
 // The ARCHIVO names of the E2_MSGS rows of the current outbox row. Rows without a message key
 // (plain error reports) have none: a blank key would match every blank E2_MSGS row.
-std::vector<std::string> extra_attachments(const DispatchContext& c, const std::string& attachment_folder) {
+data::Result<std::vector<std::string>> extra_attachments(const DispatchContext& c,
+                                                         const std::filesystem::path& attachment_folder) {
   std::vector<std::string> files;
   const std::string negocio = text_of(c.E_MSGS2, "NEGOCIO");
   const std::string mail = text_of(c.E_MSGS2, "MAIL");
@@ -103,7 +108,11 @@ std::vector<std::string> extra_attachments(const DispatchContext& c, const std::
   while (!extras.Eof() && data::exact_equals(text_of(extras, "NEGOCIO"), negocio) &&
          data::exact_equals(text_of(extras, "MAIL"), mail)) {
     const std::string name = data::ALLTRIM(text_of(extras, "ARCHIVO"));
-    if (!name.empty()) files.push_back(extra_attachment_path(c, name, attachment_folder));
+    if (!name.empty()) {
+      data::Result<std::string> path = extra_attachment_path(c, name, attachment_folder);
+      if (!path) return path.error();
+      files.push_back(std::move(*path));
+    }
     extras.Skip();
   }
   return files;
@@ -122,9 +131,13 @@ std::string attachments_without_trailing_comma(data::WDBTable& msgs) {
   return attachments;
 }
 
-OutboxMessage message_of_row(const DispatchContext& c, std::string attachments) {
+OutboxMessage message_of_row(const DispatchContext& c, std::string attachments, std::string_view site) {
   data::WDBTable& msgs = c.E_MSGS2;
   OutboxMessage m;
+  const data::Value fecha = msgs.get("FECHA");
+  m.message_id = outbox_message_id(
+      site, OutboxRowIdentity{msgs.RecNo(), fecha.is_date() ? fecha.date() : data::Date{}, text_of(msgs, "HORA"),
+                              text_of(msgs, "MAIL")});
   m.to = data::ALLTRIM(text_of(msgs, "TO_USER"));
   m.cc1 = data::ALLTRIM(text_of(msgs, "CC1"));
   m.cc2 = data::ALLTRIM(text_of(msgs, "CC2"));
@@ -137,14 +150,18 @@ OutboxMessage message_of_row(const DispatchContext& c, std::string attachments) 
     m.body = data::ALLTRIM(text_of(msgs, "BODY"));
   }
   m.attachments = std::move(attachments);
-  m.attachment_folder = data::ALLTRIM(text_of(msgs, "HTML_D_ATT"));
   m.delete_attachments = static_cast<int>(number_of(msgs, "HTML_DEL_A"));
   m.sender_address = text_of(msgs, "USERADDR");
   m.sender_name = text_of(msgs, "USERNAME");
   return m;
 }
 
-void record_failure(const DispatchContext& c, int code) {
+// `reason`, when given, is the status text instead of the engine code's.
+void record_failure(const DispatchContext& c, int code, const std::string& reason = "") {
+  if (c.outcome) {
+    c.outcome->has_failed = true;
+    c.outcome->error = reason.empty() ? "Error in Connection: " + std::to_string(code) : reason;
+  }
   data::WDBTable& msgs = c.E_MSGS2;
   {
     data::RecordLock lock{msgs};
@@ -154,18 +171,25 @@ void record_failure(const DispatchContext& c, int code) {
     if (failures >= kGiveUpAfterFailures) msgs.put("ENVIADO", data::Value(2));
     lock.commit();
   }
-  if (!c.host.is_main_iconic()) c.host.set_field_text(kFieldStatus, "Error in Connection: " + std::to_string(code));
+  if (!reason.empty()) {
+    c.host.set_field_text(kFieldStatus, reason);
+  } else if (!c.host.is_main_iconic()) {
+    c.host.set_field_text(kFieldStatus, "Error in Connection: " + std::to_string(code));
+  }
   ++c.nError;
   c.host.set_field_text(kFieldLastCode, code_in_ten(code));
   c.host.set_field_text(kFieldLastCodeAt, now_text(c.clock));
 }
 
-void record_success(const DispatchContext& c) {
+// `refused` names the copy recipients the server refused; the others got the message, so the row
+// is sent all the same and the refusal is only recorded.
+void record_success(const DispatchContext& c, const std::string& refused) {
   data::WDBTable& msgs = c.E_MSGS2;
   data::RecordLock lock{msgs};
   msgs.put("ENVIADO", data::Value(1));
   msgs.put("F_ENVIO", data::Value(c.clock.today()));
   msgs.put("H_ENVIO", data::Value(c.clock.time_of_day()));
+  if (!refused.empty()) msgs.put("ERR_TEXT", data::Value("Refused: " + refused));
   lock.commit();
 }
 
@@ -189,9 +213,12 @@ void dispatch_outbox(const DispatchContext& c) {
   data::WDBTable& msgs = c.E_MSGS2;
 
   const long long waiting = count_waiting(msgs);
+  if (c.outcome) c.outcome->waiting = waiting;
   c.host.set_field_text(kFieldPending, data::format_picture(static_cast<double>(waiting), "999,999,999"));
   if (waiting == 0) return;
 
+  const auto is_stopping = [&c] { return c.stop != nullptr && c.stop->is_requested(); };
+  if (is_stopping()) return;
   c.host.trace("8");
   const int connected = c.transport.connect();
   if (connected < 0) {
@@ -199,12 +226,17 @@ void dispatch_outbox(const DispatchContext& c) {
                                             data::ALLTRIM(c.XEMAILADDR));
     c.host.set_field_text(kFieldLastCode, code_in_ten(connected));
     c.host.set_field_text(kFieldLastCodeAt, now_text(c.clock));
+    if (c.outcome) {
+      c.outcome->has_failed = true;
+      c.outcome->error = "Error conectando SMTP!: " + data::ALLTRIM(c.XEMAILHOST) + " (" + std::to_string(connected) + ")";
+    }
     return;
   }
   guard.set_connected(true);
 
   c.host.trace("9");
   c.host.set_field_text(kFieldPending, data::format_picture(static_cast<double>(waiting), "999,999,999"));
+  const std::string site = site_tag(c.folder.root());
   int attempts = 0;
   long long sent = 0;
   while (true) {
@@ -214,24 +246,42 @@ void dispatch_outbox(const DispatchContext& c) {
     if (msgs.Eof() || number_of(msgs, "ENVIADO") != 0 || number_of(msgs, "LISTO") != 1) break;
 
     show_sending(c);
-    const std::string attachment_folder = data::ALLTRIM(text_of(msgs, "HTML_D_ATT"));
-    std::vector<std::string> extras = extra_attachments(c, attachment_folder);
+    // The row's folders as this machine sees them; one that cannot be found fails the row.
+    const std::string stored_folder = data::ALLTRIM(text_of(msgs, "HTML_D_ATT"));
+    data::Result<std::filesystem::path> attachment_folder =
+        stored_folder.empty() ? data::Result<std::filesystem::path>(std::filesystem::path())
+                              : resolve_folder(c, stored_folder);
+    data::Result<std::vector<std::string>> extras =
+        attachment_folder ? extra_attachments(c, *attachment_folder)
+                          : data::Result<std::vector<std::string>>(attachment_folder.error());
+    if (!extras) {
+      ++attempts;
+      record_failure(c, extras.error().code, extras.error().text);
+      break;
+    }
     c.host.multitask(1000);
 
+    if (is_stopping()) break;
     c.host.trace("9-1");
-    OutboxMessage message = message_of_row(c, attachments_without_trailing_comma(msgs));
-    message.extra_attachments = std::move(extras);
+    OutboxMessage message = message_of_row(c, attachments_without_trailing_comma(msgs), site);
+    if (!attachment_folder->empty()) message.attachment_folder = attachment_folder->string();
+    message.extra_attachments = std::move(*extras);
     const int result = c.transport.send(message);
     c.host.trace("9-2");
     ++attempts;
 
+    if (result < 0 && is_stopping()) break;  // Cut short by the stop: the row waits as it was.
     if (result < 0) {
       // The batch stops here: the rows behind a failing one wait for the next cycle.
       record_failure(c, result);
       break;
     }
-    record_success(c);
+    record_success(c, c.transport.refused_copies());
     ++sent;
+    if (c.outcome) {
+      c.outcome->sent = static_cast<int>(sent);
+      c.outcome->waiting = waiting - sent;
+    }
     c.host.set_field_text(kFieldPending, data::format_picture(static_cast<double>(waiting - sent), "999,999,999"));
     c.host.repaint();
     ++c.nSent;
@@ -242,7 +292,7 @@ void dispatch_outbox(const DispatchContext& c) {
       c.host.set_main_title("Idle...");
     }
     show_counters(c);
-    if (attempts >= kMaxAttemptsPerPass) break;
+    if (attempts >= kMaxAttemptsPerPass || is_stopping()) break;
   }
 
   if (c.host.is_main_iconic()) {

@@ -6,6 +6,8 @@
 
 #include "data/clock.h"
 #include "data/program_folder.h"
+#include "data/stop_request.h"
+#include "data/windows_paths.h"
 #include "data/wdbtable.h"
 
 namespace notify {
@@ -54,6 +56,8 @@ struct OutboxMessage {
   std::string sender_name;
   // The E2_MSGS files of the row (full paths), sent as further attachments after `attachments`.
   std::vector<std::string> extra_attachments;
+  // "<…>", made from the site and the row: the same for every attempt at this row.
+  std::string message_id;
 };
 
 // The SMTP conversation of one dispatch pass. Results follow the mail operations: 0 or more is
@@ -68,6 +72,17 @@ class OutboxTransport {
   virtual int send(const OutboxMessage& message) = 0;
   // DISCONNECTSEE: closes the connection and releases the engine.
   virtual void disconnect() = 0;
+  // After a successful send: the copy recipients the server refused, each with its reply code
+  // ("copia@hotel.com 550"); empty when every recipient took the message.
+  virtual std::string refused_copies() const { return {}; }
+};
+
+// What one dispatch pass came to, for the Center's health file.
+struct DispatchOutcome {
+  long long waiting = 0;  // Rows still waiting (ENVIADO 0) when the pass ended.
+  int sent = 0;
+  bool has_failed = false;  // The connection or a row failed.
+  std::string error;        // The failure's status text.
 };
 
 // The Center's state and handles the dispatch step works on; every member is the Center's.
@@ -83,18 +98,32 @@ struct DispatchContext {
   int& nSent;
   int& nError;
   int& in_sending;
+  // The program's stop request: once asked, nothing more is sent. Null: never.
+  data::StopRequest* stop = nullptr;
+  // Where the drive-letter and share folders of the rows are mounted. Null: none is.
+  const data::WindowsPathMap* windows_paths = nullptr;
+  // Filled as the pass goes. Null: not wanted.
+  DispatchOutcome* outcome = nullptr;
 };
 
 // The last step of DO_MAIL: counts the waiting rows, and when there are any connects once and
 // sends up to ten ready rows (ENVIADO 0, LISTO 1) in queue order, stopping at the first failure.
-// A sent row gets ENVIADO 1 with F_ENVIO/H_ENVIO; a failed one ERR_COUNT + 1 and ERR_TEXT, and
-// ENVIADO 2 at its fifth failure. Rows change only under their record lock, one locked update each,
-// so a process killed half-way leaves every row as it was or fully updated; the one row whose send
-// was accepted but not yet marked is sent again by the next pass. Writes the heartbeat on every
-// pass of the loop and the Center's fields, title and counters as it goes.
+// A sent row gets ENVIADO 1 with F_ENVIO/H_ENVIO (and, when the server took the main recipient but
+// refused copy recipients, ERR_TEXT "Refused: " followed by them); a failed one ERR_COUNT + 1 and
+// ERR_TEXT, and ENVIADO 2 at its fifth failure. Rows change only under their record lock, one
+// locked update each, so a process killed half-way leaves every row as it was or fully updated; the
+// one row whose send was accepted but not yet marked is sent again by the next pass. Writes the
+// heartbeat on every pass of the loop and the Center's fields, title and counters as it goes.
 //
 // Pumps messages (host.multitask) before each send, so timers may run inside. in_sending is 0
 // again on every return, a thrown RuntimeError included; the connection is closed then too.
+// Folders of a row (HTML_D_ATT, E2_MSGS names) are found below the program folder when relative
+// and through `windows_paths` when they carry a drive letter or a share; a row whose folder is not
+// mapped fails like a refused send (ERR_COUNT + 1, ERR_TEXT data::kFolderNotMapped) with the reason
+// in field 501, and is sent once the table maps it.
+// Once a stop is asked for (before the connection, before a send, or while a transfer runs) no
+// further message is sent: a send the stop cut short is not counted as the row's failure, and a
+// send the server accepted is still marked.
 void dispatch_outbox(const DispatchContext& context);
 
 }  // namespace notify

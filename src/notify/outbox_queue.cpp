@@ -1,6 +1,5 @@
 #include "notify/outbox_queue.h"
 
-#include <chrono>
 #include <system_error>
 
 #include "base/date.h"
@@ -29,16 +28,12 @@ struct OutboxRow {
   int delete_attachments = 0;
 };
 
-std::int32_t steady_ticks() {
-  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
-      std::chrono::steady_clock::now().time_since_epoch());
-  return static_cast<std::int32_t>(static_cast<std::uint32_t>(ms.count()));
-}
-
-// The message key: DTOS of the queue date followed by the tick count right-aligned in 10.
-std::string message_key(const OutboxPlace& place, const data::Date& today) {
-  const std::int32_t ticks = place.tick_count ? place.tick_count() : steady_ticks();
-  return data::DTOS(today) + data::STR(static_cast<double>(ticks), 10);
+// The message key: DTOS of the queue date followed by a number right-aligned in 10, the form the
+// suite's other programs give it (they count milliseconds of uptime). The number is the row's own
+// record number: unique for every row of the table, whoever appends at the same moment, and never
+// wider than 10 digits (a table holds fewer than 2^32 rows), so STR never prints asterisks.
+std::string message_key(const data::Date& today, std::uint32_t recno) {
+  return data::DTOS(today) + data::STR(static_cast<double>(recno), 10);
 }
 
 // The pairs every enqueue operation ends with.
@@ -74,7 +69,7 @@ std::uint32_t append_row(const OutboxPlace& place, const std::any& owner, const 
   data::RecordLock lock{*msgs, data::LockTarget::NewRecord};
   msgs->put("FECHA", data::Value(today));
   msgs->put("HORA", data::Value(clock.time_of_day()));
-  msgs->put("MAIL", data::Value(message_key(place, today)));
+  msgs->put("MAIL", data::Value(message_key(today, msgs->RecNo())));
   msgs->put("NEGOCIO", data::Value(row.negocio));
   msgs->put("TO_USER", data::Value(row.to));
   msgs->put("CC1", data::Value(row.cc1));

@@ -29,7 +29,6 @@ struct OutboxPlace {
   std::string XEMAILNAME;
   std::string XEMAILADDR;
   const data::Clock* clock = nullptr;           // XDATE()/XTIME(); null: the program's.
-  std::function<std::int32_t()> tick_count;     // GETTICKCOUNT for the message key; empty: a steady clock.
   std::function<long()> hundredths_of_day;      // For body file names; empty: the workstation clock.
 };
 

@@ -9,6 +9,15 @@ namespace notify {
 int MailOperationsTransport::connect() { return transport::CONNECTSEE(m_mail, true, true); }
 
 int MailOperationsTransport::send(const OutboxMessage& m) {
+  // The header lines of the connection, with this row's Message-ID among them.
+  if (!m.message_id.empty() && m_mail.engine.XSEE32LIB) {
+    transport::SeeEngine& engine = *m_mail.engine.XSEE32LIB;
+    engine.seeIntegerParam(0, transport::kHeaderMode, 1);
+    engine.seeStringParam(0, transport::kExtraHeaderLine, "X-Priority: Normal");
+    engine.seeStringParam(0, transport::kExtraHeaderLine, "X-Sender: QUARVELT Hotel Software");
+    engine.seeStringParam(0, transport::kExtraHeaderLine, "Message-ID: " + m.message_id);
+    engine.seeIntegerParam(0, transport::kHeaderMode, 2);
+  }
   std::string attachments = m.attachments;
   // Full paths: the mail operations keep a full path whatever the attachment folder.
   for (const std::string& extra : m.extra_attachments) {
@@ -22,6 +31,10 @@ int MailOperationsTransport::send(const OutboxMessage& m) {
 }
 
 void MailOperationsTransport::disconnect() { transport::DISCONNECTSEE(m_mail); }
+
+std::string MailOperationsTransport::refused_copies() const {
+  return m_mail.engine.XSEE32LIB ? m_mail.engine.XSEE32LIB->refused_recipients() : std::string();
+}
 
 data::Date ProgramClock::today() const { return startup::XDATE(); }
 

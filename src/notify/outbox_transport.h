@@ -17,6 +17,7 @@ class MailOperationsTransport final : public OutboxTransport {
   // The E2_MSGS files go after the row's own attachments and follow its HTML_DEL_A flag.
   int send(const OutboxMessage& message) override;
   void disconnect() override;
+  std::string refused_copies() const override;
 
  private:
   transport::MailContext& m_mail;

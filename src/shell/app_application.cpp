@@ -8,6 +8,7 @@
 #include "shell/app_multitask.h"
 #include "shell/frame_messages.h"
 #include "shell/menu_construction.h"
+#include "startup/command_line.h"
 #include "startup/settings.h"
 #include "startup/system_tables.h"
 
@@ -30,7 +31,10 @@ Application::Application(WindowSystem& windows, const std::filesystem::path& pro
       m_messages(windows),
       m_tables(table_settings(program_folder), m_messages, m_retry_clock),
       m_services{windows, m_tables, m_mail_account, m_commands},
-      m_center{m_tables, m_mail_account, [&windows](int rounds) { MULTITASK(windows, rounds); }, {}, {}} {
+      m_center{m_tables, m_mail_account, m_mail_engine, [&windows](int rounds) { MULTITASK(windows, rounds); }, {}, {},
+               {}} {
+  m_retry_clock.set_stop(&m_stop);
+  m_mail_account.should_stop = [this] { return m_stop.is_requested(); };
   startup::reset_settings();
   startup::Settings& s = startup::settings();
   s.program_folder = data::ProgramFolder(program_folder);
@@ -62,6 +66,14 @@ Application::~Application() {
   s.XAPPSELF.reset();
   s.XAPPHANDLE = 0;
   m_frame.reset();
+}
+
+void Application::run_unattended(std::function<void(std::string_view line)> log) {
+  m_messages.set_answers_at_once(true);
+  m_center.on_cannot_open = [this, log = std::move(log)](std::string_view reason) {
+    if (log) log("the Notification Center cannot open: " + std::string(reason) + "; the program ends");
+    if (m_frame) m_frame->end_process(startup::kExitFailure);
+  };
 }
 
 void Application::choose_storage() {

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string_view>
 
+#include "data/stop_request.h"
 #include "data/wtable_retry.h"
 #include "data/wtable_session.h"
 #include "notify/mailserver.h"
@@ -43,6 +44,20 @@ class Application {
   ui::CommandRegistry& commands() { return m_commands; }
   data::TableSession& tables() { return m_tables; }
   transport::MailAccount& mail_account() { return m_mail_account; }
+  // The process's one e-mail engine state (XSEE32LIB, XSEECONNECTED).
+  transport::MailEngineState& mail_engine() { return m_mail_engine; }
+  // Runs the program for nobody's eyes (the headless back end): a wait on a busy table is told to
+  // `log` once and then once a minute, and when the Notification Center cannot open the program
+  // ends with status 1 after `log` was told why, since a server that runs no cycle must not look
+  // alive to a service manager.
+  void run_unattended(std::function<void(std::string_view line)> log);
+  // Told after every cycle of the Notification Center, its health just written.
+  void set_on_cycle_done(std::function<void(const data::HealthRecord& health)> on_cycle_done) {
+    m_center.on_cycle_done = std::move(on_cycle_done);
+  }
+  // The operator's request to stop: every wait of the program (table locks, the outbox dispatch,
+  // mail transfers) asks it.
+  data::StopRequest& stop_request() { return m_stop; }
   // Requires: start() was called.
   Principal& frame() { return *m_frame; }
 
@@ -54,9 +69,11 @@ class Application {
 
   ui::platform::WindowSystem& m_windows;
   WindowMessageBoxSink m_messages;
+  data::StopRequest m_stop;
   data::SteadyRetryClock m_retry_clock;
   data::TableSession m_tables;
   transport::MailAccount m_mail_account;
+  transport::MailEngineState m_mail_engine;
   ui::CommandRegistry m_commands;
   AppServices m_services;
   notify::CenterServices m_center;

@@ -13,9 +13,13 @@ class WindowMessageBoxSink final : public data::MessageBoxSink {
   int MESSAGE_BOX(std::string_view text, std::string_view caption, int flags) override {
     return m_windows.MESSAGE_BOX(text, caption, static_cast<std::uint32_t>(flags));
   }
+  bool answers_at_once() const override { return m_answers_at_once; }
+  // Set when the window system runs on the headless back end, which answers every box at once.
+  void set_answers_at_once(bool answers_at_once) { m_answers_at_once = answers_at_once; }
 
  private:
   ui::platform::WindowSystem& m_windows;
+  bool m_answers_at_once = false;
 };
 
 }  // namespace shell

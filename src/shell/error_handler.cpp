@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "data/stop_request.h"
 #include "shell/error_window.h"
 
 namespace shell {
@@ -59,6 +60,8 @@ transport::MailAccount mail_account_from(const startup::Settings& settings) {
   if (settings.XEMAIL_POP3_PORT.is_number()) {
     account.XEMAIL_POP3_PORT = static_cast<int>(settings.XEMAIL_POP3_PORT.number());
   }
+  account.accept_self_signed = !settings.mail_tls.verify_certificates;
+  account.ca_file = settings.mail_tls.ca_file;
   return account;
 }
 
@@ -76,7 +79,12 @@ ErrorSystem::ErrorSystem(ErrorSystemContext context)
 
 ErrorSystem::~ErrorSystem() { *m_installed = nullptr; }
 
-ErrorAnswer ErrorSystem::handle(const std::exception& error) { return DEFERROR(error_object(error), call_stack(1)); }
+ErrorAnswer ErrorSystem::handle(const std::exception& error) {
+  // A wait ended by the operator's stop is no error: nothing is recorded or mailed, and the message
+  // loop ends the program.
+  if (dynamic_cast<const data::StopRequested*>(&error) != nullptr) return kDefault;
+  return DEFERROR(error_object(error), call_stack(1));
+}
 
 ErrorAnswer ErrorSystem::DEFERROR(const ErrorObject& error, const std::vector<CallLevel>& stack) {
   if (error.gen_code == kGenZeroDivide) return kDefault;  // The quotient is 0.

@@ -57,9 +57,8 @@ void queue_error_mail(data::TableSession& session, std::any owner, const ErrorMa
   data::unlock_for_modify(session, outbox->Area);
 }
 
-int send_error_mail(const transport::MailAccount& account, const std::filesystem::path& program_folder,
-                    const ErrorMail& mail) {
-  transport::MailEngineState engine;
+int send_error_mail(transport::MailEngineState& engine, const transport::MailAccount& account,
+                    const std::filesystem::path& program_folder, const ErrorMail& mail) {
   transport::MailContext context{engine, account, program_folder, {}, {}};
   const int connected = transport::CONNECTSEE(context, true, true);
   if (connected < 0) return connected;

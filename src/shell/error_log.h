@@ -36,12 +36,13 @@ void write_error_row(data::TableSession& session, std::any owner, const data::Da
 // data::RuntimeError like write_error_row.
 void queue_error_mail(data::TableSession& session, std::any owner, const ErrorMail& mail);
 
-// Sends the mail at once over a connection of its own (CONNECTSEE, SENDMAILQUARVELT,
-// DISCONNECTSEE), so a connection the outbox dispatch holds open is left alone. Returns the
-// send's result, or the connect's negative code when the server could not be reached: the
-// mail is then dropped, as nobody could be told anyway. Blocks until the server answers or
-// its time-out passes; pumps no messages.
-int send_error_mail(const transport::MailAccount& account, const std::filesystem::path& program_folder,
-                    const ErrorMail& mail);
+// Sends the mail at once through the process's engine state `engine` (CONNECTSEE,
+// SENDMAILQUARVELT, DISCONNECTSEE). Returns the send's result, or the connect's negative code when
+// the server could not be reached: the mail is then dropped, as nobody could be told anyway.
+// Blocks until the server answers or its time-out passes; pumps no messages.
+// Requires: no connection is open in `engine` (the caller queues the mail instead, so that the
+// outbox dispatch keeps its connection).
+int send_error_mail(transport::MailEngineState& engine, const transport::MailAccount& account,
+                    const std::filesystem::path& program_folder, const ErrorMail& mail);
 
 }  // namespace shell

@@ -29,6 +29,9 @@ struct ErrorSystemContext {
   std::function<void(int status)> exit;
   // One line per shown or suppressed error for the server's log. Empty: standard error.
   std::function<void(std::string_view line)> log;
+  // The process's one e-mail engine state, shared with the Notification Center. Null: the error
+  // mail uses a state of its own.
+  transport::MailEngineState* engine = nullptr;
 };
 
 // The mail account of the XEMAIL* settings.

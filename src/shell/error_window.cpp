@@ -122,10 +122,14 @@ void ERROR_SPEC::record(const ErrorReport& report) {
                        report.body,
                        settings.XEMAILNAME,
                        settings.XEMAILADDR};
-  if (settings.XEMAILSEND == 1) {
+  // While another part of the process holds the one mail connection (the outbox dispatch), the
+  // mail goes through the outbox instead of taking the connection away from it.
+  transport::MailEngineState own_engine;
+  transport::MailEngineState& engine = m_context.engine ? *m_context.engine : own_engine;
+  if (settings.XEMAILSEND == 1 && engine.XSEECONNECTED.is_empty()) {
     const transport::MailAccount account =
         m_context.mail_account ? m_context.mail_account() : mail_account_from(settings);
-    const int result = send_error_mail(account, settings.program_folder.root(), mail);
+    const int result = send_error_mail(engine, account, settings.program_folder.root(), mail);
     if (result < 0) write_log(m_context, "ERROR_SPEC: the error mail was not sent: " + std::to_string(result));
     return;
   }

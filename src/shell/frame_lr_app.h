@@ -78,6 +78,9 @@ class LR_APP : public ui::DialogHost {
   // The status the process ends with.
   int exit_code() const { return m_exit_code; }
 
+  // Asks the message loop to stop and the process to end with `code`.
+  void end_process(int code);
+
   // The message the operator's exit signal (SIGTERM, SIGINT) is posted to the frame as.
   MessageId operator_exit_message() const { return m_operator_exit_message; }
 
@@ -86,9 +89,6 @@ class LR_APP : public ui::DialogHost {
   void Init(std::string_view class_name, std::string_view caption);
   // Installs WndProc in the frame window's chain for every message. Creates nothing else.
   void install_base_procedure();
-
-  // Asks the message loop to stop and the process to end with `code`.
-  void end_process(int code);
 
   // Hooks of the base procedure.
   virtual bool ONCLOSE() { return true; }

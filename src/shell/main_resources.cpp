@@ -15,9 +15,12 @@ fs::path default_resource_folder() {
   if (const char* env = std::getenv("QV_RESOURCE_DIR"); env && *env) return env;
   std::error_code ec;
   fs::path dir = fs::read_symlink("/proc/self/exe", ec).parent_path();
+  // A build tree finds the checkout's resources/ above it; an installed program (bin/) the
+  // share/quarvelt/resources/ of its prefix, wherever the prefix was put.
   for (; !ec && !dir.empty(); dir = dir.parent_path()) {
-    const fs::path candidate = dir / "resources";
-    if (fs::exists(candidate / "frame.rc", ec)) return candidate;
+    for (const fs::path& candidate : {dir / "resources", dir / "share" / "quarvelt" / "resources"}) {
+      if (fs::exists(candidate / "frame.rc", ec)) return candidate;
+    }
     if (dir == dir.root_path()) break;
   }
   return {};

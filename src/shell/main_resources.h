@@ -8,7 +8,8 @@
 namespace shell {
 
 // The program's resource scripts (dialogs and strings): $QV_RESOURCE_DIR when set, else the first
-// resources/ folder holding frame.rc beside the executable or in a folder above it. Empty when none.
+// resources/ or share/quarvelt/resources/ folder holding frame.rc beside the executable or in a folder
+// above it (the checkout for a build, the install prefix for an installed program). Empty when none.
 std::filesystem::path default_resource_folder();
 
 // Reads every *.rc of `folder` into the window system, in name order. A script that cannot be read is

@@ -39,6 +39,8 @@ data::Result<CommandLine> parse_command_line(std::span<const std::string_view> a
       result.is_help = true;
     } else if (argument == "--version") {
       result.is_version = true;
+    } else if (argument == "--status") {
+      result.is_status = true;
     } else if (argument.starts_with("-")) {
       return usage_error("unknown option '" + std::string(argument) + "'");
     } else {
@@ -74,13 +76,15 @@ std::string version_line() { return std::string(kProgramName) + " " + std::strin
 
 std::string usage_text() {
   return "Usage: " + std::string(kProgramName) +
-         " [--dir DIR] [--gui | --headless]\n"
+         " [--dir DIR] [--gui | --headless] [--status]\n"
          "\n"
          "Runs the QUARVELT mail server on a program folder (BASES/, HTML/, MAIL/, HBEAT/, ...).\n"
          "\n"
          "  --dir DIR     the program folder; without it $QUARVELT_HOME, else the executable's folder\n"
          "  --gui         show the windows on the desktop\n"
          "  --headless    run without a display; status lines go to standard error\n"
+         "  --status      print the health of the server running on the folder and exit:\n"
+         "                0 when it is healthy, 1 when not (stale, failing, queue growing)\n"
          "  --help        show this text and exit\n"
          "  --version     show the version and exit\n"
          "\n"

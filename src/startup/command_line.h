@@ -17,12 +17,13 @@ inline constexpr std::string_view kProgramName = "quarvelt-mailserver";
 enum class DisplayChoice { Automatic, Gui, Headless };
 
 // What the command line asked for:
-//   quarvelt-mailserver [--dir DIR] [--gui | --headless] [--help] [--version]
+//   quarvelt-mailserver [--dir DIR] [--gui | --headless] [--status] [--help] [--version]
 struct CommandLine {
   std::optional<std::filesystem::path> dir;
   DisplayChoice display = DisplayChoice::Automatic;
   bool is_help = false;
   bool is_version = false;
+  bool is_status = false;  // Print the server's health and exit 0 (healthy) or 1 (not).
 };
 
 // The exit statuses of the program.

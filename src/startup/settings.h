@@ -46,6 +46,14 @@ struct AdsClientSettings {
   std::optional<bool> is_proprietary_locking;  // Line 23; false is the compatible locking mode.
 };
 
+// How the mail engine trusts mail servers' certificates, from [Mail] of the program's own settings
+// file (QUARVELT-MAILSERVER.INI). Every mail connection uses it: the outbox, the error mail, the
+// settings dialog's test and the reply mailboxes.
+struct MailTlsSetting {
+  bool verify_certificates = true;  // VerifyCertificates: 1, the default; 0 accepts any certificate.
+  std::string ca_file;              // CAFile as a full path: extra trusted certificates (PEM); empty: none.
+};
+
 using RgbTriple = std::array<int, 3>;
 
 // The process-wide settings: every global the start-up declares, with its default. Reached through
@@ -104,6 +112,7 @@ struct Settings {
   int XEMAIL_IMAP = 0;
   data::Value XEMAIL_SMTP_PORT;  // Empty, or the number from DEFMAIL->SMTP_PORT.
   data::Value XEMAIL_POP3_PORT;
+  MailTlsSetting mail_tls;    // From the program's own settings file, loaded with DEFMAIL.
   std::any XSEE32LIB;         // The loaded e-mail engine.
   data::Value XSEECONNECTED;  // Empty while no connection is open, else the connect result.
   std::any XCURL_DLL;

@@ -31,7 +31,22 @@ data::Result<CurlConnection> CurlConnection::open(const ConnectionSettings& sett
   curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, settings.verify_tls ? 1L : 0L);
   curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, settings.verify_tls ? 2L : 0L);
   if (!settings.ca_file.empty()) curl_easy_setopt(h, CURLOPT_CAINFO, settings.ca_file.c_str());
+  if (settings.should_stop) {
+    connection.m_state->should_stop = settings.should_stop;
+    curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, &CurlConnection::progress);
+    curl_easy_setopt(h, CURLOPT_XFERINFODATA, connection.m_state.get());
+    curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+  }
   return connection;
+}
+
+int CurlConnection::progress(void* state, curl_off_t, curl_off_t, curl_off_t, curl_off_t) noexcept {
+  const auto* s = static_cast<const State*>(state);
+  try {
+    return s->should_stop && s->should_stop() ? 1 : 0;  // Non-zero aborts the transfer.
+  } catch (...) {
+    return 1;  // Nothing may cross libcurl's frame; a check that fails counts as a stop.
+  }
 }
 
 size_t CurlConnection::collect(char* data, size_t size, size_t count, void* state) noexcept {

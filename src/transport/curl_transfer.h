@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -27,6 +28,9 @@ struct ConnectionSettings {
   long total_seconds = 900;   // Longest single transfer (a 20 MB attachment on a slow line).
   bool verify_tls = true;     // False accepts any certificate: the per-site switch for self-signed ones.
   std::string ca_file;        // Extra trusted certificate file; empty uses the system's store.
+  // Asked about once a second during every transfer; true ends it at once (the program is stopping).
+  // Empty: transfers end only by their own time-outs.
+  std::function<bool()> should_stop;
 };
 
 // One libcurl easy handle with the options every transfer needs and a buffer that
@@ -48,8 +52,10 @@ class CurlConnection {
   struct State {
     std::string received;
     char error[CURL_ERROR_SIZE] = {};
+    std::function<bool()> should_stop;
   };
   static size_t collect(char* data, size_t size, size_t count, void* state) noexcept;
+  static int progress(void* state, curl_off_t, curl_off_t, curl_off_t, curl_off_t) noexcept;
 
   CurlEasy m_handle;
   std::unique_ptr<State> m_state;  // Stable address for libcurl's pointers.

@@ -69,6 +69,7 @@ void apply_site_settings(SeeEngine& engine, const MailAccount& account) {
   engine.seeStringParam(0, kCaFile, account.ca_file);
   engine.seeIntegerParam(0, kConnectSeconds, account.connect_seconds);
   engine.seeIntegerParam(0, kStallSeconds, account.stall_seconds);
+  engine.set_stop_check(account.should_stop);
 }
 
 // The parameters every connection starts with: the two extra header lines of every

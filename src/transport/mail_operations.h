@@ -32,6 +32,8 @@ struct MailAccount {
   std::string ca_file;              // Extra trusted certificate (PEM); empty: the system store.
   int connect_seconds = 20;
   int stall_seconds = 60;
+  // True once the program is asked to stop: every transfer then ends at once. Empty: never.
+  std::function<bool()> should_stop;
 };
 
 // The engine globals: XSEE32LIB is the loaded engine or none; XSEECONNECTED is empty

@@ -1,6 +1,9 @@
 #include "transport/mailbox_session.h"
 
+#include <glib.h>
+
 #include <charconv>
+#include <optional>
 #include <sstream>
 
 #include "transport/engine_codes.h"
@@ -32,10 +35,52 @@ bool number_after(std::string_view reply, std::string_view key, long& value) {
   return std::from_chars(first, last, value).ec == std::errc();
 }
 
+// True when the CAPA answer lists `capability` as a word of its own line ("UTF8", "UTF8 USER").
+bool advertises(std::string_view capabilities, std::string_view capability) {
+  std::istringstream lines{std::string(capabilities)};
+  std::string line;
+  while (std::getline(lines, line)) {
+    std::istringstream words(line);
+    std::string first;
+    if (words >> first && g_ascii_strcasecmp(first.c_str(), std::string(capability).c_str()) == 0) return true;
+  }
+  return false;
+}
+
 }  // namespace
+
+data::Result<std::optional<MailboxSession>> MailboxSession::open_pop3_utf8(const MailboxAccount& account,
+                                                                          const ConnectionSettings& settings,
+                                                                          const std::string& url) {
+  auto connection = CurlConnection::open(settings);
+  if (!connection) return connection.error();
+  // Without a user name libcurl greets, asks CAPA and starts TLS, and leaves the login to us.
+  curl_easy_setopt(connection->handle(), CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_TRY));
+  MailboxSession session(std::move(*connection), account, url);
+  auto capabilities = session.command("CAPA", false);
+  if (!capabilities) {
+    // A server without CAPA has no UTF8 either; anything else (no connection, a time-out, a
+    // certificate) would fail the ordinary login too.
+    if (capabilities.error().code == kProtocolError) return std::optional<MailboxSession>();
+    return capabilities.error();
+  }
+  if (!advertises(*capabilities, "UTF8")) return std::optional<MailboxSession>();
+  // A server that refuses it still gives the substitutes; the login goes on regardless.
+  static_cast<void>(session.command("UTF8", true));
+  if (!session.command("USER " + account.user, true) || !session.command("PASS " + account.password, true)) {
+    return data::unexpected(kLoginRefused, engine_error_text(kLoginRefused));
+  }
+  if (auto counted = session.count_messages(); !counted) return counted.error();
+  return std::optional<MailboxSession>(std::move(session));
+}
 
 data::Result<MailboxSession> MailboxSession::open(const MailboxAccount& account, const ConnectionSettings& settings) {
   if (account.host.empty()) return data::unexpected(kBadArgument, "No mailbox server name is set");
+  if (account.protocol == MailboxProtocol::Pop3) {
+    auto utf8 = open_pop3_utf8(account, settings, mailbox_url(account));
+    if (!utf8) return utf8.error();
+    if (*utf8) return std::move(**utf8);
+  }
   auto connection = CurlConnection::open(settings);
   if (!connection) return connection.error();
   CURL* h = connection->handle();

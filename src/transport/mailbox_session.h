@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,7 +24,10 @@ struct MailboxAccount {
   std::string password;
 };
 
-// An open mailbox (its INBOX for IMAP). Message numbers run from 1 to count() and stay
+// An open mailbox (its INBOX for IMAP). A POP3 server that advertises UTF8 (RFC 6856) is
+// sent UTF8 before the login, which the session then makes with USER and PASS itself:
+// such servers otherwise replace every message with 8-bit header bytes by a notice.
+// Finding out costs one short extra connection to any other POP3 server. Message numbers run from 1 to count() and stay
 // fixed for the whole session: deletions only mark messages, and the server removes
 // them at close() (IMAP EXPUNGE on the same connection, POP3 QUIT).
 class MailboxSession {
@@ -44,6 +48,11 @@ class MailboxSession {
  private:
   MailboxSession(CurlConnection connection, MailboxAccount account, std::string url)
       : m_connection(std::move(connection)), m_account(std::move(account)), m_url(std::move(url)) {}
+  // The session of a POP3 server that advertises UTF8, logged in after UTF8; none when the
+  // server does not advertise it.
+  static data::Result<std::optional<MailboxSession>> open_pop3_utf8(const MailboxAccount& account,
+                                                                    const ConnectionSettings& settings,
+                                                                    const std::string& url);
   bool is_pop3() const { return m_account.protocol == MailboxProtocol::Pop3; }
   data::Result<std::string> command(const std::string& text, bool without_body);
   data::Result<void> count_messages();

@@ -106,6 +106,11 @@ GObjectPtr<GMimeObject> file_part(const std::filesystem::path& path, const std::
   auto content = wrap_bytes(bytes);
   g_mime_part_set_content(GMIME_PART(part.get()), content.get());
   g_mime_part_set_content_encoding(GMIME_PART(part.get()), GMIME_CONTENT_ENCODING_BASE64);
+  // Text files travel as they are; the label tells the reader how to show them. A text that is
+  // not UTF-8 comes from the suite's Windows programs.
+  if (g_mime_content_type_is_type(type.get(), "text", "*")) {
+    g_mime_object_set_content_type_parameter(part.get(), "charset", is_valid_utf8(bytes) ? "utf-8" : "windows-1252");
+  }
   const std::string name = as_utf8(path.filename().string());
   g_mime_part_set_filename(GMIME_PART(part.get()), name.c_str());
   g_mime_object_set_disposition(part.get(), inline_image ? GMIME_DISPOSITION_INLINE : GMIME_DISPOSITION_ATTACHMENT);
@@ -213,10 +218,21 @@ data::Result<std::string> build_message(const OutgoingMail& mail) {
   GDateTime* now = g_date_time_new_now_local();
   g_mime_message_set_date(message.get(), now);
   g_date_time_unref(now);
-  GCharPtr id{g_mime_utils_generate_message_id(domain_of(sender).c_str())};
-  g_mime_message_set_message_id(message.get(), id.get());
+  // A Message-ID among the extra header lines is the sender's own (the outbox gives every row a
+  // fixed one, so a repeated send can be recognised); otherwise a unique one is made.
+  const auto is_message_id = [](const std::string& name) { return g_ascii_strcasecmp(name.c_str(), "Message-ID") == 0; };
+  std::string given_id;
   for (const auto& [name, value] : mail.extra_headers) {
-    g_mime_object_append_header(top, name.c_str(), as_utf8(value).c_str(), "utf-8");
+    if (is_message_id(name)) given_id = value;
+  }
+  if (given_id.size() > 2 && given_id.front() == '<' && given_id.back() == '>') {
+    g_mime_message_set_message_id(message.get(), given_id.substr(1, given_id.size() - 2).c_str());
+  } else {
+    GCharPtr id{g_mime_utils_generate_message_id(domain_of(sender).c_str())};
+    g_mime_message_set_message_id(message.get(), id.get());
+  }
+  for (const auto& [name, value] : mail.extra_headers) {
+    if (!is_message_id(name)) g_mime_object_append_header(top, name.c_str(), as_utf8(value).c_str(), "utf-8");
   }
   g_mime_message_set_mime_part(message.get(), content.get());
 

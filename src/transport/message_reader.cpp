@@ -2,11 +2,13 @@
 
 #include <array>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "transport/engine_codes.h"
 #include "transport/gmime_handles.h"
+#include "transport/header_decoder.h"
 #include "transport/text_encoding.h"
 
 namespace transport {
@@ -115,38 +117,14 @@ std::string normalise_lines(std::string_view text) {
   return out;
 }
 
-bool is_latin1_label(std::string_view charset) {
-  constexpr std::array<std::string_view, 8> kLabels{"iso-8859-1", "iso8859-1", "latin1", "latin-1",
-                                                    "us-ascii", "ascii", "windows-1252", "cp1252"};
-  for (const std::string_view label : kLabels) {
-    if (charset.size() == label.size() && g_ascii_strncasecmp(charset.data(), label.data(), label.size()) == 0)
-      return true;
-  }
-  return false;
-}
-
-// Decoded part bytes in the declared charset as UTF-8. Latin-1 labels are read as
-// Windows-1252, as mail clients do, because the suite's Windows programs write it.
-std::string to_utf8(const std::string& bytes, const char* charset) {
-  if (!charset || !*charset || g_ascii_strcasecmp(charset, "utf-8") == 0 || g_ascii_strcasecmp(charset, "utf8") == 0)
-    return as_utf8(bytes);
-  if (is_latin1_label(charset)) return as_utf8(bytes);
-  gsize written = 0;
-  GError* error = nullptr;
-  GCharPtr converted{g_convert(bytes.data(), static_cast<gssize>(bytes.size()), "UTF-8", charset, nullptr,
-                               &written, &error)};
-  if (error) g_error_free(error);
-  if (!converted) return as_utf8(bytes);
-  return as_utf8(std::string_view(converted.get(), written));
-}
-
 std::string part_text(GMimePart* part) {
   GMimeDataWrapper* content = g_mime_part_get_content(part);
   if (!content) return {};
   GObjectPtr<GMimeStream> decoded{g_mime_stream_mem_new()};
   if (g_mime_data_wrapper_write_to_stream(content, decoded.get()) < 0) return {};
   const std::string bytes = memory_stream_bytes(decoded.get());
-  return to_utf8(bytes, g_mime_object_get_content_type_parameter(GMIME_OBJECT(part), "charset"));
+  const char* charset = g_mime_object_get_content_type_parameter(GMIME_OBJECT(part), "charset");
+  return charset_to_utf8(bytes, charset ? charset : "");
 }
 
 bool is_attachment(GMimeObject* object) {
@@ -189,15 +167,29 @@ void collect_text(GMimeObject* object, int depth, std::string& out) {
   if (!out.empty() && out.back() != '\n') out.push_back('\n');
 }
 
+// The raw value of the first header `name` of the message, as it stood (folded, undecoded).
+std::optional<std::string> raw_header(GMimeMessage* message, const char* name) {
+  GMimeHeaderList* headers = g_mime_object_get_header_list(GMIME_OBJECT(message));
+  GMimeHeader* header = headers ? g_mime_header_list_get_header(headers, name) : nullptr;
+  const char* raw = header ? g_mime_header_get_raw_value(header) : nullptr;
+  if (!raw) return std::nullopt;
+  return std::string(raw);
+}
+
+// The addresses of a header, their names decoded by decode_address_header rather than by GMime.
+GObjectPtr<InternetAddressList> address_list(const std::string& decoded) {
+  return GObjectPtr<InternetAddressList>{internet_address_list_parse(nullptr, decoded.c_str())};
+}
+
 std::string sender_line(GMimeMessage* message) {
-  InternetAddressList* from = g_mime_message_get_from(message);
-  if (!from || internet_address_list_length(from) == 0) {
-    const char* raw = g_mime_object_get_header(GMIME_OBJECT(message), "From");
-    return raw ? std::string(raw) : std::string();
-  }
+  const auto raw = raw_header(message, "From");
+  if (!raw) return {};
+  const std::string decoded = decode_address_header(*raw);
+  auto from = address_list(decoded);
+  if (!from || internet_address_list_length(from.get()) == 0) return decoded;
   std::string line;
-  for (int i = 0; i < internet_address_list_length(from); ++i) {
-    InternetAddress* address = internet_address_list_get_address(from, i);
+  for (int i = 0; i < internet_address_list_length(from.get()); ++i) {
+    InternetAddress* address = internet_address_list_get_address(from.get(), i);
     if (!INTERNET_ADDRESS_IS_MAILBOX(address)) continue;
     if (!line.empty()) line += ", ";
     const char* name = internet_address_get_name(address);
@@ -212,10 +204,13 @@ std::string sender_line(GMimeMessage* message) {
   return line;
 }
 
-std::string address_line(GMimeMessage* message, GMimeAddressType type) {
-  InternetAddressList* list = g_mime_message_get_addresses(message, type);
-  if (!list || internet_address_list_length(list) == 0) return {};
-  GCharPtr text{internet_address_list_to_string(list, nullptr, FALSE)};
+std::string address_line(GMimeMessage* message, const char* header) {
+  const auto raw = raw_header(message, header);
+  if (!raw) return {};
+  const std::string decoded = decode_address_header(*raw);
+  auto list = address_list(decoded);
+  if (!list || internet_address_list_length(list.get()) == 0) return decoded;
+  GCharPtr text{internet_address_list_to_string(list.get(), nullptr, FALSE)};
   return text ? std::string(text.get()) : std::string();
 }
 
@@ -239,12 +234,12 @@ data::Result<std::string> read_message_text(std::string_view raw) {
 
   std::string out;
   add_header(out, "From", sender_line(message.get()));
-  add_header(out, "To", address_line(message.get(), GMIME_ADDRESS_TYPE_TO));
-  add_header(out, "Cc", address_line(message.get(), GMIME_ADDRESS_TYPE_CC));
+  add_header(out, "To", address_line(message.get(), "To"));
+  add_header(out, "Cc", address_line(message.get(), "Cc"));
   const char* date = g_mime_object_get_header(GMIME_OBJECT(message.get()), "Date");
   add_header(out, "Date", date ? date : "");
-  const char* subject = g_mime_message_get_subject(message.get());
-  add_header(out, "Subject", subject ? subject : "");
+  // GMime decodes headers itself, but loses words; see header_decoder.h.
+  add_header(out, "Subject", decode_header_text(raw_header(message.get(), "Subject").value_or("")));
   out.push_back('\n');
   collect_text(g_mime_message_get_mime_part(message.get()), 0, out);
   return out;

@@ -137,6 +137,7 @@ int SeeEngine::seeSmtpConnect(int channel, std::string_view host, std::string_vi
 int SeeEngine::seeSendHTML(int channel, std::string_view to, std::string_view cc1, std::string_view cc2,
                            std::string_view subject, std::string_view body, std::string_view images,
                            std::string_view alternate_text, std::string_view attachments) {
+  m_refused_recipients.clear();
   if (const int bad = check_channel(channel); bad < 0) return fail(bad);
   if (!m_smtp) return fail(kNotConnected);
   OutgoingMail mail;
@@ -160,7 +161,12 @@ int SeeEngine::seeSendHTML(int channel, std::string_view to, std::string_view cc
   auto message = build_message(mail);
   if (!message) return fail(message.error());
   const std::string envelope = m_envelope_sender.empty() ? bare_address(mail.from) : m_envelope_sender;
-  if (auto sent = m_smtp->send(envelope, recipients, *message); !sent) return fail(sent.error());
+  auto sent = m_smtp->send(envelope, recipients, *message);
+  if (!sent) return fail(sent.error());
+  for (const RecipientReply& refused : *sent) {
+    if (!m_refused_recipients.empty()) m_refused_recipients += ", ";
+    m_refused_recipients += refused.address + " " + refused.reply.substr(0, 3);
+  }
   return 0;
 }
 

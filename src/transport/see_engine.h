@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -55,11 +56,16 @@ class SeeEngine {
   // (the file that was missing, the server's reply).
   int seeErrorText(int channel, int code, std::string& buffer, int size) const;
   int seeIntegerParam(int channel, int parameter, int value);
+  // The check every later transfer asks about once a second; true ends the transfer at once.
+  void set_stop_check(std::function<bool()> should_stop) { m_settings.should_stop = std::move(should_stop); }
   int seeStringParam(int channel, int parameter, std::string_view value);
 
   // Opens the SMTP connection; `sender` is the envelope sender, in angle brackets.
   int seeSmtpConnect(int channel, std::string_view host, std::string_view sender, std::string_view reply_to);
-  // Builds and sends one message over the open SMTP connection (see build_message).
+  // Builds and sends one message over the open SMTP connection (see build_message). The
+  // first address is the main recipient: when the server refuses it, nobody gets the
+  // message (kRecipientRefused); when it refuses only a copy recipient, the others get it,
+  // the result is ≥ 0 and refused_recipients() names the refused ones.
   int seeSendHTML(int channel, std::string_view to, std::string_view cc1, std::string_view cc2,
                   std::string_view subject, std::string_view body, std::string_view images,
                   std::string_view alternate_text, std::string_view attachments);
@@ -90,6 +96,11 @@ class SeeEngine {
   // Closes the open connection; ≥ 0 also when none was open.
   int seeClose(int channel);
 
+  // The copy recipients the server refused in the last seeSendHTML, each with the code of
+  // its reply ("copia@hotel.com 550, otra@hotel.com 451"); empty when every recipient
+  // took the message or the send failed.
+  const std::string& refused_recipients() const { return m_refused_recipients; }
+
  private:
   int fail(const data::Error& error);
   int fail(int code);
@@ -111,6 +122,7 @@ class SeeEngine {
   std::optional<SmtpSession> m_smtp;
   std::optional<MailboxSession> m_mailbox;
   data::Error m_last_error{0, ""};
+  std::string m_refused_recipients;
 };
 
 }  // namespace transport

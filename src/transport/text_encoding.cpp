@@ -1,7 +1,10 @@
 #include "transport/text_encoding.h"
 
+#include <gmime/gmime.h>
+
 #include <array>
 #include <cstdint>
+#include <string>
 
 namespace transport {
 
@@ -52,6 +55,21 @@ size_t sequence_length(std::string_view text) {
   return length;
 }
 
+bool is_label(std::string_view charset, std::string_view label) {
+  return charset.size() == label.size() && g_ascii_strncasecmp(charset.data(), label.data(), label.size()) == 0;
+}
+
+// Labels whose text is read as UTF-8 when valid, else as Windows-1252.
+bool is_read_directly(std::string_view charset) {
+  constexpr std::array<std::string_view, 10> kLabels{"utf-8",  "utf8",    "iso-8859-1",   "iso8859-1", "latin1",
+                                                     "latin-1", "us-ascii", "ascii", "windows-1252", "cp1252"};
+  if (charset.empty()) return true;
+  for (const std::string_view label : kLabels) {
+    if (is_label(charset, label)) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 bool is_valid_utf8(std::string_view text) {
@@ -82,6 +100,21 @@ std::string windows1252_to_utf8(std::string_view bytes) {
 
 std::string as_utf8(std::string_view text) {
   return is_valid_utf8(text) ? std::string(text) : windows1252_to_utf8(text);
+}
+
+std::string charset_to_utf8(std::string_view bytes, std::string_view charset) {
+  if (is_read_directly(charset)) return as_utf8(bytes);
+  const std::string label(charset);
+  const char* name = g_mime_charset_iconv_name(label.c_str());
+  gsize written = 0;
+  GError* error = nullptr;
+  gchar* converted = g_convert(bytes.data(), static_cast<gssize>(bytes.size()), "UTF-8", name ? name : label.c_str(),
+                               nullptr, &written, &error);
+  if (error) g_error_free(error);
+  if (!converted) return as_utf8(bytes);
+  std::string text = as_utf8(std::string_view(converted, written));
+  g_free(converted);
+  return text;
 }
 
 std::string_view utf8_prefix(std::string_view text, size_t limit) {

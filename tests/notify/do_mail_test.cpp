@@ -1,6 +1,7 @@
 // One cycle of the Center: the fixed order of its steps, the switches read from DEFMAIL at each
 // cycle, the re-entrancy flag, and the mail settings reloaded from DEFMAIL.
 #include "notify/do_mail.h"
+#include "startup/defmail_settings.h"
 
 #include <gtest/gtest.h>
 
@@ -199,7 +200,7 @@ TEST(LoadMailSettings, FieldsAnOlderTableLacksGiveTheirDefaults) {
   settings.XEMAILSEND = 1;
   settings.XEMAIL_AU = "old";
   defmail->GoTop();
-  load_mail_settings(*defmail, settings);
+  startup::load_mail_settings(*defmail, settings, startup::DefmailFields::cycle);
   EXPECT_EQ(settings.XEMAILHOST, "");
   EXPECT_EQ(settings.XEMAIL_ID, "");
   EXPECT_EQ(settings.XEMAILSEND, 0);

@@ -6,12 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ctime>
 #include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "data/health_file.h"
 #include "data/heartbeat.h"
 #include "data/record_change.h"
 #include "data/record_lock.h"
@@ -165,8 +167,10 @@ class MailServerTest : public testing::Test {
   std::unique_ptr<ui::DialogHost> host;
   std::unique_ptr<data::WDBTable> defmail;
   transport::MailAccount account;
+  transport::MailEngineState engine;
   std::vector<std::string> status_lines;
-  CenterServices services{session, account, {}, {}, [this](std::string_view line) { status_lines.emplace_back(line); }};
+  CenterServices services{session, account, engine, {}, {},
+                          [this](std::string_view line) { status_lines.emplace_back(line); }};
   std::string recipient;
   MAILSERVER* center = nullptr;
   Steps steps;
@@ -196,6 +200,48 @@ TEST_F(MailServerTest, OpensFillsItsFieldsAndSwitchesAndSendsTheReadyRowsInItsFi
   // Nobody sees the window headless: the fields were echoed as lines.
   EXPECT_NE(std::find(status_lines.begin(), status_lines.end(), "Up: 11/12/26 10:00:00"), status_lines.end());
   EXPECT_TRUE(errors.empty());
+}
+
+// The engine state is the process's: a connection another part holds open (a test mail of the
+// settings dialog, an error report) keeps the reply poll away from the mailboxes.
+TEST_F(MailServerTest, TheReplyPollWaitsWhileAnotherPartHoldsTheMailConnection) {
+  MAILSERVER& c = open_center();
+  steps.clear();
+  engine.XSEECONNECTED = Value(0);
+  c.DO_MAIL();
+  EXPECT_NE(std::find(steps.begin(), steps.end(), "RESPONDER: connection open"), steps.end());
+  engine.XSEECONNECTED = Value();
+  steps.clear();
+  c.DO_MAIL();
+  EXPECT_EQ(std::find(steps.begin(), steps.end(), "RESPONDER: connection open"), steps.end());
+}
+
+// A monitoring check reads the server's health without sending mail: every cycle rewrites it.
+TEST_F(MailServerTest, EveryCycleRewritesTheHealthFileBesideTheHeartbeat) {
+  queue("Primera");
+  queue("En preparación", 0);
+  const std::int64_t before = std::time(nullptr);
+  MAILSERVER& c = open_center();
+  data::Result<data::HealthRecord> health = data::read_health(data::ProgramFolder(site.path()));
+  ASSERT_TRUE(health) << health.error().text;
+  EXPECT_GE(health->last_cycle, before);
+  EXPECT_GE(health->last_send, before);
+  EXPECT_GE(health->last_poll, before);
+  EXPECT_EQ(health->outbox_depth, 1);  // The row still being prepared.
+  EXPECT_EQ(health->failed_cycles, 0);
+  EXPECT_EQ(health->cycle_seconds, 30);
+
+  // The SMTP server cannot be reached: the cycle still ends, and its failure is counted.
+  startup::settings().XEMAIL_SMTP_PORT = Value(1);
+  queue("Segunda");
+  for (int i = 1; i <= 2; ++i) {
+    c.DO_MAIL();
+    health = data::read_health(data::ProgramFolder(site.path()));
+    ASSERT_TRUE(health);
+    EXPECT_EQ(health->failed_cycles, i);
+    EXPECT_EQ(health->outbox_depth, 2);
+    EXPECT_NE(health->last_error.find("Error conectando SMTP!"), std::string::npos) << health->last_error;
+  }
 }
 
 TEST_F(MailServerTest, RunsACycleEveryMaxWait2SecondsAndBeatsEveryMinute) {

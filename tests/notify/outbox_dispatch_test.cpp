@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 
 #include "base/runtime_error.h"
@@ -185,6 +186,53 @@ TEST_F(OutboxDispatch, ExtraAttachmentsOfTheRowAreSentAfterItsOwn) {
   EXPECT_EQ(smtp.sent[0].extra_attachments,
             (std::vector<std::string>{(site.root() / "TEMP/T7654321.XLSX").string(), "/srv/informes/ventas.pdf"}));
   EXPECT_TRUE(smtp.sent[1].extra_attachments.empty());
+}
+
+// The mail operations would look a relative folder up from the process's current folder, so the
+// dispatcher hands them the folder as this machine sees it: below the program folder, or through
+// the table of Windows prefixes; a folder no prefix maps fails its row with the reason.
+TEST_F(OutboxDispatch, AttachmentFoldersAreFoundBelowTheProgramFolderOrThroughTheWindowsPrefixes) {
+  center.windows_paths.add("F:\\QUARVELT\\", site.root() / "montado");
+  center.windows_paths.add("\\\\SERVER\\QUARVELT\\", site.root() / "compartido");
+  std::filesystem::create_directories(site.root() / "TEMP");
+  std::filesystem::create_directories(site.root() / "montado" / "Temp");
+  struct Case {
+    const char* stored;       // HTML_D_ATT as a program of the suite wrote it.
+    std::string folder;       // What the mail operations are given; "" when the row fails.
+  };
+  const Case kCases[] = {
+      {"TEMP\\", (site.root() / "TEMP").string()},                        // Relative: the program folder.
+      {"temp/", (site.root() / "TEMP").string()},                          // Regardless of case.
+      {"F:\\QUARVELT\\TEMP\\", (site.root() / "montado" / "Temp").string()},  // A drive letter.
+      {"\\\\server\\quarvelt\\", (site.root() / "compartido").string()},     // A share, any case.
+      {"G:\\OTRO\\", ""},                                                // Not mapped: the row fails.
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.stored);
+    smtp.sent.clear();
+    const auto row = append_row(*center.E_MSGS2,
+                                ready_row("a@hotel.test", "09:00:00").set("HTML_ATTCH", "A.PDF").set("HTML_D_ATT", c.stored));
+    center.dispatch(smtp);
+    if (c.folder.empty()) {
+      EXPECT_TRUE(smtp.sent.empty());
+      EXPECT_EQ(field_number(*center.E_MSGS2, row, "ERR_COUNT"), 1);
+      EXPECT_EQ(field_text(*center.E_MSGS2, row, "ERR_TEXT"), std::to_string(data::kFolderNotMapped));
+      // The status line says which folder to map, and where (the pass ends with "Esperando..." after it).
+      const std::vector<std::string>& shown = center.host.field_history[kFieldStatus];
+      EXPECT_TRUE(std::any_of(shown.begin(), shown.end(), [&](const std::string& text) {
+        return text.find(c.stored) != std::string::npos && text.find("QUARVELT-MAILSERVER.INI") != std::string::npos;
+      }));
+      // Out of the way of the next case.
+      center.E_MSGS2->GoTo(row);
+      data::RecordLock lock{*center.E_MSGS2};
+      center.E_MSGS2->put("ENVIADO", data::Value(2));
+      lock.commit();
+    } else {
+      ASSERT_EQ(smtp.sent.size(), 1u);
+      EXPECT_EQ(smtp.sent[0].attachment_folder, c.folder);
+      EXPECT_EQ(field_number(*center.E_MSGS2, row, "ENVIADO"), 1);
+    }
+  }
 }
 
 TEST_F(OutboxDispatch, AnErrorHalfWayLeavesTheFlagClearTheConnectionClosedAndTheRowUnmarked) {

@@ -127,6 +127,27 @@ TEST_F(OutboxMail, ARefusedRecipientIsGivenUpAtItsFifthFailureWhileTheRowsBehind
   EXPECT_FALSE(std::filesystem::exists(body(waiting)));
 }
 
+// A copy recipient the server refuses no longer holds the message back from the main recipient,
+// nor the rows behind it: the row is sent and the refusal is its error text.
+TEST_F(OutboxMail, ARefusedCopyRecipientIsRecordedAndTheMainRecipientGetsTheMessage) {
+  const std::string user = fresh_user();
+  const std::string copy = fresh_user();
+  const std::uint32_t row = append_row(*center.E_MSGS2, ready_row(user + "@localhost", "09:00:00")
+                                                            .set("CC1", "refuse-rcpt@localhost")
+                                                            .set("CC2", copy + "@localhost"));
+  const std::uint32_t behind = append_row(*center.E_MSGS2, ready_row(user + "@localhost", "09:01:00"));
+  dispatch();
+  EXPECT_EQ(field_number(*center.E_MSGS2, row, "ENVIADO"), 1);
+  EXPECT_EQ(field_number(*center.E_MSGS2, row, "ERR_COUNT"), 0);
+  EXPECT_EQ(field_text(*center.E_MSGS2, row, "ERR_TEXT"), "Refused: refuse-rcpt@localhost 550");
+  EXPECT_EQ(field_number(*center.E_MSGS2, behind, "ENVIADO"), 1);
+  EXPECT_EQ(field_text(*center.E_MSGS2, behind, "ERR_TEXT"), "");
+  EXPECT_EQ(raw_messages(user).size(), 2u);
+  EXPECT_EQ(raw_messages(copy).size(), 1u);
+  EXPECT_EQ(center.nSent, 2);
+  EXPECT_EQ(center.nError, 0);
+}
+
 TEST_F(OutboxMail, RowsBeingPreparedAreCountedButNotSent) {
   const std::string user = fresh_user();
   append_row(*center.E_MSGS2, ready_row(user + "@localhost", "09:00:00").set("LISTO", 0));

@@ -4,8 +4,10 @@
 
 #include <fstream>
 #include <regex>
+#include <set>
 #include <sstream>
 
+#include "base/number_format.h"
 #include "notify/outbox_files.h"
 #include "outbox_test_support.h"
 
@@ -35,7 +37,6 @@ class OutboxQueue : public ::testing::Test {
   OutboxPlace place() {
     OutboxPlace p{site.f.session, data::ProgramFolder(site.root()), "Hotel Añil", "hotel@hotel.test"};
     p.clock = &site.clock;
-    p.tick_count = [] { return 123456; };
     return p;
   }
   std::filesystem::path body(const QueuedMessage& queued) { return site.root() / "MAIL/SEND" / queued.body_file; }
@@ -43,6 +44,27 @@ class OutboxQueue : public ::testing::Test {
   OutboxSite site;
   std::unique_ptr<data::WDBTable> msgs = site.open("E_MSGS", "E_MSGS1");
 };
+
+// E2_MSGS rows find their message by this key, so two rows queued in the same millisecond must not
+// share it, and a key of asterisks (a tick count too wide for STR) would match every such row.
+TEST_F(OutboxQueue, EveryRowGetsItsOwnMessageKeyOfTheSameWidthAndForm) {
+  std::set<std::string> keys;
+  for (int i = 0; i < 5; ++i) {
+    Notification mail;
+    mail.negocio = "H01";
+    mail.recipients = {"gerente@hotel.test"};
+    mail.subject = "Aviso " + std::to_string(i);
+    data::Result<QueuedMessage> queued = SEND_NOTIFICATION(place(), mail);
+    ASSERT_TRUE(queued) << queued.error().text;
+    msgs->GoTo(queued->recno);
+    const std::string key = msgs->get("MAIL").text();
+    SCOPED_TRACE(key);
+    EXPECT_TRUE(std::regex_match(key, std::regex("20261211 *[1-9][0-9]*"))) << key;
+    EXPECT_EQ(key.size(), 18u);
+    keys.insert(key);
+  }
+  EXPECT_EQ(keys.size(), 5u);
+}
 
 TEST_F(OutboxQueue, SendNotificationWritesTheBodyAndAReadyRowCreatingTheMailFolders) {
   std::filesystem::remove_all(site.root() / "MAIL");
@@ -70,7 +92,7 @@ TEST_F(OutboxQueue, SendNotificationWritesTheBodyAndAReadyRowCreatingTheMailFold
   msgs->GoTo(r);
   EXPECT_EQ(msgs->get("FECHA").date(), site.clock.today());
   EXPECT_EQ(field_text(*msgs, r, "HORA"), "10:00:00");
-  EXPECT_EQ(msgs->get("MAIL").text(), "20261211    123456");
+  EXPECT_EQ(msgs->get("MAIL").text(), "20261211" + data::STR(static_cast<double>(r), 10));
   EXPECT_EQ(field_text(*msgs, r, "NEGOCIO"), "H01");
   EXPECT_EQ(field_text(*msgs, r, "TO_USER"), "gerente@hotel.test");
   EXPECT_EQ(field_text(*msgs, r, "CC1"), "");

@@ -137,13 +137,15 @@ struct CenterState {
     in_sending = 1;
     dispatch_outbox(DispatchContext{host, *E_MSGS2, *E2_MSGS, transport, site.clock,
                                     data::ProgramFolder(site.root()), "smtp.hotel.test", "server@hotel.test", nSent,
-                                    nError, in_sending});
+                                    nError, in_sending, stop, &windows_paths});
   }
 
   std::unique_ptr<data::WDBTable> E_MSGS2;
   std::unique_ptr<data::WDBTable> E2_MSGS;
   OutboxSite& site;
   RecordingHost host;
+  data::WindowsPathMap windows_paths;
+  data::StopRequest* stop = nullptr;
   int nSent = 0;
   int nError = 0;
   int in_sending = 0;

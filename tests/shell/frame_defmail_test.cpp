@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 
 #include "data/record_change.h"
 #include "data/schema_catalogue.h"
 #include "data/site_builder.h"
 #include "data/use_table.h"
 #include "data/wtable_retry.h"
+#include "shell/error_system_context.h"
 #include "shell/frame_defmail.h"
 #include "startup/settings.h"
 #include "support/temp_folder.h"
@@ -54,7 +56,6 @@ class DefmailTest : public testing::Test {
 
 TEST_F(DefmailTest, MissingFieldsGiveNeutralValues) {
   make_table(false);
-  account.accept_self_signed = true;
   settings.XEMAILHOST = "old";
   shell::LOAD_DEFMAIL(settings, session, account);
   EXPECT_EQ(settings.XEMAILHOST, "");
@@ -62,7 +63,23 @@ TEST_F(DefmailTest, MissingFieldsGiveNeutralValues) {
   EXPECT_EQ(settings.XEMAILSEND, 0);
   EXPECT_TRUE(settings.XEMAIL_SMTP_PORT.is_empty());
   EXPECT_FALSE(account.XEMAIL_SMTP_PORT.has_value());
-  EXPECT_TRUE(account.accept_self_signed);  // The site's TLS switches are not the table's.
+  EXPECT_FALSE(account.accept_self_signed);  // Without a settings file certificates are verified.
+  EXPECT_EQ(account.ca_file, "");
+}
+
+// The certificate settings are the site's, from [Mail] of its own settings file, not the table's;
+// they reach the account every sender uses.
+TEST_F(DefmailTest, CertificateSettingsComeFromTheProgramsOwnSettingsFile) {
+  make_table(true);
+  settings.program_folder = data::ProgramFolder(folder.path());
+  std::filesystem::create_directories(folder / "certs");
+  std::ofstream(folder / "QUARVELT-MAILSERVER.INI") << "[FRAME]\r\nX=1\r\n[Mail]\r\nCAFile=certs/hotel.pem\r\n"
+                                                       "VerifyCertificates=0\r\n";
+  shell::LOAD_DEFMAIL(settings, session, account);
+  EXPECT_TRUE(account.accept_self_signed);
+  EXPECT_EQ(account.ca_file, (folder / "certs/hotel.pem").string());
+  EXPECT_EQ(shell::mail_account_from(settings).ca_file, account.ca_file);  // The error mail's account, too.
+  EXPECT_TRUE(shell::mail_account_from(settings).accept_self_signed);
 }
 
 TEST_F(DefmailTest, PresentFieldsAreCopiedAndTrimmed) {

@@ -66,7 +66,7 @@ class ScriptedBackend final : public DisplayBackend {
 };
 
 // A demo site in a temporary folder, built once per test.
-inline void make_demo_site(const std::filesystem::path& folder) {
+inline void make_demo_site(const std::filesystem::path& folder, const data::DemoMailSandbox& sandbox = {}) {
   data::Result<data::SchemaCatalogue> catalogue =
       data::SchemaCatalogue::load(std::filesystem::path(QV_SOURCE_DIR) / "resources" / "schema");
   ASSERT_TRUE(catalogue) << catalogue.error().text;
@@ -75,7 +75,7 @@ inline void make_demo_site(const std::filesystem::path& folder) {
   data::TableSession session(data::TableSettings{folder, "", 0, "", "MLS", "DBFCDX"}, messages, clock);
   const data::SiteBuilder builder(*catalogue, data::cdx_index_creator(session.page_cache()));
   const data::WorkstationClock today;
-  const data::Result<void> made = data::create_demo_site(builder, session, folder, data::DemoMailSandbox{}, today);
+  const data::Result<void> made = data::create_demo_site(builder, session, folder, sandbox, today);
   ASSERT_TRUE(made) << made.error().text;
 }
 

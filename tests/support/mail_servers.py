@@ -13,7 +13,10 @@ with implicit TLS (the port-465 kind). AUTH PLAIN/LOGIN is offered and checked a
 same users as Dovecot but not required. Recipients whose local part starts with
 "refuse-rcpt" get 550, with "busy-rcpt" 451; a message holding the line "X-Refuse-Data: yes" is
 refused at the end of DATA with 554. A fourth port speaks POP3 and drops the connection
-half-way through the first RETR, for tests of a mailbox that dies mid-transfer.
+half-way through the first RETR, for tests of a mailbox that dies mid-transfer. A fifth
+speaks POP3 with the UTF8 capability (RFC 6856) over a fixed mailbox of two messages, the
+second with raw UTF-8 header bytes: unless the client sent UTF8 before logging in, that
+one is replaced by a notice from postmaster, as such servers do.
 
 Run it with Debian's /usr/bin/python3: aiosmtpd comes from a Debian package.
 """
@@ -30,7 +33,7 @@ import time
 # own and tests running in parallel never see each other's mail.
 PASSWORD = "Secreto-1"
 DOVECOT_PORTS = ("IMAP_PORT", "IMAPS_PORT", "POP3_PORT", "POP3S_PORT", "LMTP_PORT")
-SMTP_PORTS = ("SMTP_PLAIN_PORT", "SMTP_PORT", "SMTPS_PORT", "POP3_DROP_PORT")
+SMTP_PORTS = ("SMTP_PLAIN_PORT", "SMTP_PORT", "SMTPS_PORT", "POP3_DROP_PORT", "POP3_UTF8_PORT")
 
 
 def free_ports(count):
@@ -299,13 +302,94 @@ def serve_smtp(folder):
             await writer.drain()
         writer.close()
 
+    utf8_mailbox = [
+        b"From: ana@localhost\r\nSubject: plain\r\n\r\nSTATUS 1\r\n",
+        "From: Se\u00f1ora N\u00fa\u00f1ez <nunez@localhost>\r\n"
+        "Subject: Confirmaci\u00f3n \u00a1S\u00ed!\r\nMIME-Version: 1.0\r\n"
+        "Content-Type: text/plain; charset=utf-8\r\nContent-Transfer-Encoding: 8bit\r\n\r\n"
+        "APROBADO ma\u00f1ana\r\n".encode(),
+    ]
+    unicode_notice = (b"From: postmaster@localhost\r\nSubject: Cannot display Unicode content\r\n\r\n"
+                      b"This message holds Unicode content; ask for it with UTF8.\r\n")
+
+    async def utf8_pop3(reader, writer):
+        # RFC 6856: UTF8 is accepted only before the login, and only then are messages with
+        # 8-bit headers handed out as they are.
+        writer.write(b"+OK ready\r\n")
+        user = None
+        logged_in = False
+        utf8 = False
+        deleted = set()
+
+        def served(number):
+            message = utf8_mailbox[number - 1]
+            return message if utf8 or message.isascii() else unicode_notice
+
+        def number_of(argument):
+            try:
+                number = int(argument)
+            except ValueError:
+                return None
+            return number if 1 <= number <= len(utf8_mailbox) and number not in deleted else None
+
+        while True:
+            line = await reader.readline()
+            if not line:
+                break
+            parts = line.strip().split(b" ", 1)
+            verb = parts[0].upper()
+            argument = parts[1].decode(errors="replace") if len(parts) > 1 else ""
+            if verb == b"CAPA":
+                writer.write(b"+OK\r\nUSER\r\nUTF8\r\nUIDL\r\n.\r\n")
+            elif verb == b"QUIT":
+                writer.write(b"+OK bye\r\n")
+                await writer.drain()
+                break
+            elif not logged_in:
+                if verb == b"UTF8":
+                    utf8 = True
+                    writer.write(b"+OK UTF8 enabled\r\n")
+                elif verb == b"USER":
+                    user = argument
+                    writer.write(b"+OK\r\n")
+                elif verb == b"PASS" and user and argument == PASSWORD:
+                    logged_in = True
+                    writer.write(b"+OK logged in\r\n")
+                else:
+                    writer.write(b"-ERR [AUTH] refused\r\n")
+            elif verb == b"UTF8":
+                writer.write(b"-ERR UTF8 is only accepted before the login\r\n")
+            elif verb == b"STAT":
+                live = [n for n in range(1, len(utf8_mailbox) + 1) if n not in deleted]
+                writer.write(f"+OK {len(live)} {sum(len(served(n)) for n in live)}\r\n".encode())
+            elif verb in (b"LIST", b"UIDL") and not argument:
+                writer.write(b"+OK\r\n")
+                for n in range(1, len(utf8_mailbox) + 1):
+                    if n not in deleted:
+                        value = len(served(n)) if verb == b"LIST" else f"uid{n}"
+                        writer.write(f"{n} {value}\r\n".encode())
+                writer.write(b".\r\n")
+            elif verb == b"RETR" and number_of(argument):
+                message = served(number_of(argument))
+                writer.write(f"+OK {len(message)} octets\r\n".encode() + message + b".\r\n")
+            elif verb == b"DELE" and number_of(argument):
+                deleted.add(number_of(argument))
+                writer.write(b"+OK deleted\r\n")
+            elif verb == b"NOOP":
+                writer.write(b"+OK\r\n")
+            else:
+                writer.write(b"-ERR unknown\r\n")
+            await writer.drain()
+        writer.close()
+
     async def main():
-        server = await asyncio.start_server(dropping_pop3, "127.0.0.1", int(env["POP3_DROP_PORT"]))
+        dropping = await asyncio.start_server(dropping_pop3, "127.0.0.1", int(env["POP3_DROP_PORT"]))
+        utf8 = await asyncio.start_server(utf8_pop3, "127.0.0.1", int(env["POP3_UTF8_PORT"]))
         stop_event = asyncio.Event()
         loop = asyncio.get_running_loop()
         loop.add_signal_handler(signal.SIGTERM, stop_event.set)
         loop.add_signal_handler(signal.SIGINT, stop_event.set)
-        async with server:
+        async with dropping, utf8:
             await stop_event.wait()
 
     try:

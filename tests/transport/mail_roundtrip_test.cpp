@@ -197,19 +197,62 @@ TEST(MailRoundTrip, SmtpConnectFailuresAreCodesWithinTheTimeOut) {
 
 TEST(MailRoundTrip, RefusedRecipientsAndMessagesAreCodesAndTheBatchGoesOn) {
   const std::string to = fresh_user();
+  const std::string copy = fresh_user();
   auto engine = sandbox_engine();
   ASSERT_GE(connect_smtp(*engine, servers().port("SMTP_PLAIN_PORT")), 0);
   EXPECT_EQ(engine->seeSendHTML(0, "<refuse-rcpt@localhost>", "", "", "s", "b", "", "", ""), kRecipientRefused);
   std::string text;
   engine->seeErrorText(0, kRecipientRefused, text, 200);
   EXPECT_NE(text.find("550"), std::string::npos) << text;
-  EXPECT_EQ(engine->seeSendHTML(0, "<" + address_of(to) + ">", "<busy-rcpt@localhost>", "", "s", "b", "", "", ""),
+  EXPECT_NE(text.find("refuse-rcpt@localhost"), std::string::npos) << text;
+  // A refused main recipient: the accepted copy recipient gets nothing either.
+  EXPECT_EQ(engine->seeSendHTML(0, "<refuse-rcpt@localhost>", "<" + address_of(copy) + ">", "", "s", "b", "", "", ""),
             kRecipientRefused);
+  EXPECT_EQ(engine->refused_recipients(), "");
   engine->seeStringParam(0, kExtraHeaderLine, "X-Refuse-Data: yes");
   EXPECT_EQ(engine->seeSendHTML(0, "<" + address_of(to) + ">", "", "", "s", "b", "", "", ""), kMessageRefused);
   engine->seeIntegerParam(0, kHeaderMode, 1);
   EXPECT_GE(engine->seeSendHTML(0, "<" + address_of(to) + ">", "", "", "after", "b", "", "", ""), 0);
+  EXPECT_EQ(engine->refused_recipients(), "");
   EXPECT_EQ(raw_messages(to).size(), 1u);
+  EXPECT_TRUE(raw_messages(copy).empty());
+}
+
+TEST(MailRoundTrip, RefusedCopyRecipientsLeaveTheMessageToTheOthers) {
+  struct Case {
+    const char* what;
+    std::string cc1;
+    std::string cc2;
+    const char* refused;
+    bool copy_gets_it;
+  };
+  const std::string copy = fresh_user();
+  const Case cases[] = {
+      {"second copy refused for good", address_of(copy), "refuse-rcpt-b@localhost", "refuse-rcpt-b@localhost 550", true},
+      {"first copy busy", "busy-rcpt@localhost", address_of(copy), "busy-rcpt@localhost 451", true},
+      {"both copies refused", "refuse-rcpt-a@localhost", "busy-rcpt@localhost",
+       "refuse-rcpt-a@localhost 550, busy-rcpt@localhost 451", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string to = fresh_user();
+    const size_t copies_before = raw_messages(copy).size();
+    auto engine = sandbox_engine();
+    ASSERT_GE(connect_smtp(*engine, servers().port("SMTP_PORT")), 0);
+    EXPECT_GE(engine->seeSendHTML(0, "<" + address_of(to) + ">", "<" + c.cc1 + ">", "<" + c.cc2 + ">", c.what,
+                                  "<p>hola</p>", "", "", ""),
+              0);
+    EXPECT_EQ(engine->refused_recipients(), c.refused);
+    const auto received = raw_messages(to);
+    ASSERT_EQ(received.size(), 1u);
+    // The message still names every copy recipient it was written for.
+    EXPECT_NE(received[0].find(c.cc2), std::string::npos);
+    EXPECT_EQ(raw_messages(copy).size(), copies_before + (c.copy_gets_it ? 1 : 0));
+    // The next message of the batch goes out over the same session.
+    EXPECT_GE(engine->seeSendHTML(0, "<" + address_of(to) + ">", "", "", "next", "b", "", "", ""), 0);
+    EXPECT_EQ(engine->refused_recipients(), "");
+    EXPECT_EQ(raw_messages(to).size(), 2u);
+  }
 }
 
 TEST(MailRoundTrip, TwentyMegabyteAttachmentTravels) {
@@ -298,6 +341,43 @@ TEST(MailRoundTrip, RepliesInEveryEncodingReadTheSameOverEveryMailbox) {
   }
 }
 
+TEST(MailRoundTrip, AccentedSubjectsAndNamesReadBackWholeOverEveryMailbox) {
+  const std::string user = fresh_user();
+  const std::string sent_subjects[] = {
+      "Confirmación de reservación – Señora Núñez ¿pagó? ¡Sí! €",
+      "Pronóstico de Ocupación del mes de Diciembre para el Hotel Añil y sus habitaciones dobles "
+      "con vista al mar — ¿Está todo listo para la temporada alta? ¡Atención, gerencia!",
+  };
+  {
+    auto engine = sandbox_engine();
+    ASSERT_GE(connect_smtp(*engine, servers().port("SMTP_PLAIN_PORT")), 0);
+    engine->seeStringParam(0, kSenderDisplay, "Señora Núñez, Reservaciones del Hotel Añil <hotel@localhost>");
+    for (const std::string& subject : sent_subjects) {
+      ASSERT_GE(engine->seeSendHTML(0, "<" + address_of(user) + ">", "", "", subject, "<p>hola</p>", "", "", ""), 0);
+    }
+  }
+  // As other programs write them: adjacent padded base64 words, and raw Windows-1252 bytes.
+  deliver_raw(user, "From: =?UTF-8?B?w6k=?= =?UTF-8?B?w6k=?= <a@localhost>\r\n"
+                    "Subject: A =?UTF-8?B?w6k=?= =?UTF-8?B?w6k=?= Z\r\n\r\nx\r\n");
+  deliver_raw(user, "From: a@localhost\r\nSubject: \x93urgente\x94\r\n\r\nx\r\n");
+  const std::string expected[] = {
+      "From: \"Señora Núñez, Reservaciones del Hotel Añil\" <hotel@localhost>\n", "Subject: " + sent_subjects[0] + "\n",
+      "Subject: " + sent_subjects[1] + "\n", "From: \"éé\" <a@localhost>\nSubject: A éé Z\n", "Subject: “urgente”\n"};
+  for (const MailboxCase& mailbox : kMailboxes) {
+    SCOPED_TRACE(mailbox.what);
+    auto engine = sandbox_engine();
+    ASSERT_GE(mailbox.connect(*engine, servers().port(mailbox.port), user, servers().password()), 0);
+    ASSERT_EQ(engine->seeGetEmailCount(0), 4);
+    std::string texts;
+    for (int i = 1; i <= 4; ++i) {
+      std::string text;
+      ASSERT_GT(engine->seeGetEmailLines(0, i, 3, text, 5000), 0);
+      texts += text;
+    }
+    for (const std::string& piece : expected) EXPECT_NE(texts.find(piece), std::string::npos) << piece << "\n" << texts;
+  }
+}
+
 TEST(MailRoundTrip, DeletedMessagesAreGoneAfterClose) {
   for (const MailboxCase& mailbox : kMailboxes) {
     SCOPED_TRACE(mailbox.what);
@@ -338,6 +418,30 @@ TEST(MailRoundTrip, MailboxFailuresAreCodesWithinTheTimeOut) {
     EXPECT_EQ(mailbox.connect(*engine, silent.port(), "alice", "x"), kTimedOut);
     EXPECT_EQ(engine->seeGetEmailCount(0), kNotConnected);
   }
+}
+
+TEST(MailRoundTrip, Pop3ServerThatAdvertisesUtf8HandsOutTheRealMessages) {
+  auto engine = sandbox_engine();
+  engine->seeIntegerParam(0, kPop3Port, servers().port("POP3_UTF8_PORT"));
+  // The login is made by the session itself here: a refusal is still a refused login, and
+  // the password is in no error text.
+  EXPECT_EQ(engine->seePop3Connect(0, "127.0.0.1", "ana", "wrong-pass"), kLoginRefused);
+  std::string why;
+  engine->seeErrorText(0, kLoginRefused, why, 200);
+  EXPECT_EQ(why.find("wrong-pass"), std::string::npos) << why;
+
+  ASSERT_GE(engine->seePop3Connect(0, "127.0.0.1", "ana", servers().password()), 0);
+  ASSERT_EQ(engine->seeGetEmailCount(0), 2);
+  std::string text;
+  ASSERT_GT(engine->seeGetEmailLines(0, 2, 3, text, 5000), 0);
+  EXPECT_NE(text.find("From: \"Señora Núñez\" <nunez@localhost>\nSubject: Confirmación ¡Sí!\n"), std::string::npos)
+      << text;
+  EXPECT_NE(text.find("APROBADO mañana"), std::string::npos) << text;
+  EXPECT_EQ(text.find("Cannot display Unicode content"), std::string::npos) << text;
+  ASSERT_GT(engine->seeGetEmailLines(0, 1, 3, text, 5000), 0);
+  EXPECT_NE(text.find("STATUS 1"), std::string::npos) << text;
+  EXPECT_GE(engine->seeDeleteEmail(0, 1), 0);
+  EXPECT_GE(engine->seeClose(0), 0);
 }
 
 TEST(MailRoundTrip, MailboxThatHangsUpHalfWayGivesACode) {

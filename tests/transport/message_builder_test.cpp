@@ -90,6 +90,47 @@ TEST_F(MessageBuilder, BodyFileInWindows1252IsSentAsUtf8) {
   EXPECT_TRUE(std::string(text.get()).starts_with("<p>Señor €</p>")) << text.get();
 }
 
+// A text attachment names its charset, so the reader's client shows its accents; the bytes travel
+// unchanged.
+TEST_F(MessageBuilder, TextAttachmentsNameTheirCharset) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    const char* type;
+    const char* charset;  // Null: none, as for any file that is not text.
+  };
+  const Case cases[] = {
+      {"notas.txt", "Se\xc3\xb1or N\xc3\xba\xc3\xb1\x65z\r\n", "text/plain", "utf-8"},
+      {"ocupacion.csv", "Habitaci\xc3\xb3n;Noches\r\n101;3\r\n", "text/csv", "utf-8"},
+      {"antiguo.txt", "Se\xf1or \x80\r\n", "text/plain", "windows-1252"},  // Written by the suite's Windows programs.
+      {"ascii.txt", "plain text\r\n", "text/plain", "utf-8"},
+      {"datos.pdf", "%PDF-1.4 \xc3\xb1", "application/pdf", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    OutgoingMail mail;
+    mail.from = "<a@b.cc>";
+    mail.to = {"c@d.ee"};
+    mail.body = "<p>adjunto</p>";
+    mail.attachments = {folder.write(c.name, c.bytes)};
+    auto raw = build_message(mail);
+    ASSERT_TRUE(raw) << raw.error().text;
+    auto message = parse(*raw);
+    ASSERT_TRUE(message);
+    GMimeObject* attachment = g_mime_multipart_get_part(GMIME_MULTIPART(g_mime_message_get_mime_part(message.get())), 1);
+    EXPECT_EQ(type_of(attachment), c.type);
+    const char* charset = g_mime_object_get_content_type_parameter(attachment, "charset");
+    if (c.charset) {
+      EXPECT_STREQ(charset, c.charset);
+    } else {
+      EXPECT_EQ(charset, nullptr);
+    }
+    GObjectPtr<GMimeStream> decoded{g_mime_stream_mem_new()};
+    g_mime_data_wrapper_write_to_stream(g_mime_part_get_content(GMIME_PART(attachment)), decoded.get());
+    EXPECT_EQ(memory_stream_bytes(decoded.get()), c.bytes);
+  }
+}
+
 TEST_F(MessageBuilder, PlainTextBodyStaysPlain) {
   OutgoingMail mail;
   mail.from = "<a@b.cc>";

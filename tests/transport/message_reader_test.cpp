@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "transport/engine_codes.h"
+#include "transport/message_builder.h"
 #include "transport/text_encoding.h"
 
 namespace transport {
@@ -125,6 +126,94 @@ TEST_F(MessageReader, RowsOfRawMessagesGiveTheTextTheRepliesAreReadFrom) {
   }
 }
 
+// The header lines of the text for a message whose header block is `headers`.
+std::string header_lines_of(const std::string& headers) {
+  auto text = read_message_text(headers + "\r\n\r\nbody\r\n");
+  EXPECT_TRUE(text) << text.error().text;
+  if (!text) return {};
+  EXPECT_TRUE(is_valid_utf8(*text));
+  return text->substr(0, text->find("\n\n") + 1);
+}
+
+TEST_F(MessageReader, EncodedWordsAndRawBytesInHeadersReadAsMailClientsShowThem) {
+  struct Case {
+    const char* what;
+    std::string headers;
+    std::string expected;  // The header lines of the text.
+  };
+  const Case cases[] = {
+      // Words after a base64 word ending in "=" padding were lost.
+      {"padded base64 words of one charset", "Subject: A =?UTF-8?B?w6k=?= =?UTF-8?B?w6k=?= Z",
+       "Subject: A éé Z\n"},
+      {"three padded words folded over lines", "Subject: =?utf-8?B?w6k=?=\r\n =?utf-8?B?w6k=?=\r\n\t=?utf-8?B?w6k=?=!",
+       "Subject: ééé!\n"},
+      {"display name of padded words", "From: =?UTF-8?B?w6k=?= =?UTF-8?B?w6k=?= <a@b.cc>", "From: \"éé\" <a@b.cc>\n"},
+      {"copy names of padded words", "To: =?UTF-8?B?w6k=?= =?UTF-8?B?w6k=?= <a@b.cc>, c@d.ee\r\nCc: =?UTF-8?B?w7E=?= =?UTF-8?B?w7E=?= <f@g.hh>",
+       "To: éé <a@b.cc>, c@d.ee\nCc: ññ <f@g.hh>\n"},
+      // The cases of RFC 2047, section 8.
+      {"a word in a comment", "Subject: (=?ISO-8859-1?Q?a?=)", "Subject: (a)\n"},
+      {"a word beside text keeps the blank", "Subject: (=?ISO-8859-1?Q?a?= b)", "Subject: (a b)\n"},
+      {"blanks between words go", "Subject: (=?ISO-8859-1?Q?a?=  \r\n    =?ISO-8859-1?Q?b?=)", "Subject: (ab)\n"},
+      {"underscore is a blank", "Subject: (=?ISO-8859-1?Q?a_b?=)", "Subject: (a b)\n"},
+      {"words of two charsets", "Subject: (=?ISO-8859-1?Q?a?= =?ISO-8859-2?Q?_b?=)", "Subject: (a b)\n"},
+      {"=5F is an underscore", "Subject: =?utf-8?Q?a=5Fb?=", "Subject: a_b\n"},
+      // A character split across two words, as some clients write long subjects.
+      {"UTF-8 character split across words", "Subject: =?UTF-8?B?w6k=?= =?UTF-8?B?w6k=?= =?UTF-8?B?ww==?= =?UTF-8?B?qQ==?=",
+       "Subject: ééé\n"},
+      {"lower-case encoding letters and a language", "Subject: =?utf-8*es?b?wqFTw60h?= =?utf-8?q?_=C2=BFya=3F?=",
+       "Subject: ¡Sí! ¿ya?\n"},
+      {"Latin-1 word read as Windows-1252", "Subject: =?iso-8859-1?Q?Precio_=80_5?=", "Subject: Precio € 5\n"},
+      {"other charsets through the converter", "Subject: =?koi8-r?B?8NLJ18XU?= =?iso-8859-15?q?=A4?=",
+       "Subject: Привет€\n"},
+      {"unknown charset read as Windows-1252", "Subject: =?x-nonsense?Q?Ma=F1ana?=", "Subject: Mañana\n"},
+      {"broken words stay as written", "Subject: =?utf-8?Q?sin fin =?utf-8?X?abc?= =??Q?x?=",
+       "Subject: =?utf-8?Q?sin fin =?utf-8?X?abc?= =??Q?x?=\n"},
+      {"a decoded comma stays in the name", "From: =?utf-8?Q?P=C3=A9rez=2C_Jos=C3=A9?= <jose@x.com>",
+       "From: \"Pérez, José\" <jose@x.com>\n"},
+      {"a word inside quotes", "From: \"=?utf-8?Q?Jos=C3=A9_=22Pepe=22?=\" <jose@x.com>",
+       "From: \"José Pepe\" <jose@x.com>\n"},
+      {"a name after a comment", "From: jose@x.com (=?utf-8?Q?Jos=C3=A9_=28JP=29?=)", "From: \"José (JP)\" <jose@x.com>\n"},
+      // Raw 8-bit bytes without any charset.
+      {"Windows-1252 quotes in a subject", "Subject: \x93urgente\x94 ma\xf1" "ana", "Subject: “urgente” mañana\n"},
+      {"raw UTF-8 in a subject", "Subject: ma\xc3\xb1\x61na \xe2\x82\xac", "Subject: mañana €\n"},
+      {"raw bytes beside an encoded word", "Subject: \x93hoy\x94 =?utf-8?B?w6k=?=", "Subject: “hoy” é\n"},
+      {"Windows-1252 name", "From: Jos\xe9 P\xe9rez <jose@x.com>", "From: \"José Pérez\" <jose@x.com>\n"},
+      {"raw UTF-8 name", "From: \"Jos\xc3\xa9\" <jose@x.com>", "From: \"José\" <jose@x.com>\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(header_lines_of(c.headers), c.expected);
+  }
+}
+
+// What the engine writes, the engine reads: long Spanish subjects and names become several
+// encoded words, base64 or quoted-printable as GMime chooses.
+TEST_F(MessageReader, TheEnginesOwnLongSpanishSubjectsReadBackWhole) {
+  const std::string subjects[] = {
+      "Confirmación de reservación – Señora Núñez ¿pagó? ¡Sí! €",
+      "Pronóstico de Ocupación del mes de Diciembre para el Hotel Añil y sus habitaciones dobles "
+      "con vista al mar — ¿Está todo listo para la temporada alta? ¡Atención, gerencia!",
+      "ÁÉÍÓÚ ÑÑÑÑ ¿¡ ÁÉÍÓÚ ÑÑÑÑ ¿¡ ÁÉÍÓÚ ÑÑÑÑ ¿¡ ÁÉÍÓÚ ÑÑÑÑ ¿¡ ÁÉÍÓÚ ÑÑÑÑ ¿¡ ÁÉÍÓÚ ÑÑÑÑ ¿¡",
+      "Requisición 000123 aprobada: compra de sábanas, toallas y artículos de limpieza para el área de lavandería",
+  };
+  for (const std::string& subject : subjects) {
+    SCOPED_TRACE(subject);
+    OutgoingMail mail;
+    mail.from = "Gerencia de Reservaciones Hotel Añil, Señora Núñez <gerencia@hotel.com>";
+    mail.to = {"<ana@x.com>"};
+    mail.subject = subject;
+    mail.body = "<p>hola</p>";
+    auto raw = build_message(mail);
+    ASSERT_TRUE(raw) << raw.error().text;
+    ASSERT_NE(raw->find("=?"), std::string::npos);
+    auto text = read_message_text(*raw);
+    ASSERT_TRUE(text);
+    EXPECT_NE(text->find("\nSubject: " + subject + "\n"), std::string::npos) << *text;
+    EXPECT_EQ(text->find("From: \"Gerencia de Reservaciones Hotel Añil, Señora Núñez\" <gerencia@hotel.com>\n"), 0u)
+        << *text;
+  }
+}
+
 TEST_F(MessageReader, HostileStructuresEndWithoutCrashing) {
   std::string nested = "From: a@b.cc\r\nContent-Type: multipart/mixed; boundary=b0\r\n\r\n";
   for (int depth = 1; depth < 200; ++depth) {
@@ -132,8 +221,11 @@ TEST_F(MessageReader, HostileStructuresEndWithoutCrashing) {
               std::to_string(depth) + "\r\n\r\n";
   }
   nested += "--b199\r\nContent-Type: text/plain\r\n\r\ndeep\r\n";
+  std::string half_words;  // Headers full of beginnings of encoded words that never end.
+  for (int i = 0; i < 20000; ++i) half_words += "=?utf-8?B?w6k= \"=?x(";
   const std::vector<std::string> inputs = {
       nested,
+      "From: " + half_words + "\r\nTo: " + half_words + "\r\nSubject: " + half_words + "\r\n\r\nx\r\n",
       std::string(1000, '\n'),
       "Content-Type: text/plain; charset=\"\r\n\r\n\xff\xfe\xfd",
       "From: <<<@>>>\r\nTo: ,,,;;;\"\r\n\r\n",

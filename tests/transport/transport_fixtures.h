@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "../support/mail_servers.h"
+#include "../support/temp_folder.h"
 #include "transport/mailbox_session.h"
 #include "transport/see_engine.h"
 
@@ -28,27 +29,17 @@ inline std::string fresh_user() {
   return user.substr(0, 40) + "-" + std::to_string(getpid()) + "-" + std::to_string(counter++);
 }
 
-// A folder under the system's temporary folder, removed with everything in it.
-class TempFolder {
+// The shared temporary folder, with a way to drop a file into it.
+class TempFolder : public test_support::TempFolder {
  public:
-  TempFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "qv-transport-XXXXXX").string();
-    m_path = mkdtemp(pattern.data());
-  }
-  ~TempFolder() {
-    std::error_code ec;
-    std::filesystem::remove_all(m_path, ec);
-  }
-  const std::filesystem::path& path() const { return m_path; }
+  TempFolder() : test_support::TempFolder("qv-transport") {}
+  // Writes `bytes` to `relative` inside the folder, making its folders; returns the file's path.
   std::filesystem::path write(const std::string& relative, const std::string& bytes) const {
-    const auto file = m_path / relative;
+    const auto file = path() / relative;
     std::filesystem::create_directories(file.parent_path());
     std::ofstream(file, std::ios::binary) << bytes;
     return file;
   }
-
- private:
-  std::filesystem::path m_path;
 };
 
 // An attached engine that trusts the sandbox's certificate and gives up quickly.
