@@ -15,8 +15,13 @@ qvtable=$root/build/tools/qvtable/qvtable
 queue=$root/build/tools/quarvelt-demo/quarvelt-demo
 server=$root/build/src/startup/quarvelt-mailserver
 servers_py=$root/tests/support/mail_servers.py
+ftp_py=$root/tests/support/ftp_server.py
+ftp_sandbox=$demo/ftp
 
-stop_sandbox() { /usr/bin/python3 "$servers_py" stop "$sandbox" >/dev/null 2>&1 || true; }
+stop_sandbox() {
+  /usr/bin/python3 "$servers_py" stop "$sandbox" >/dev/null 2>&1 || true
+  /usr/bin/python3 "$ftp_py" stop "$ftp_sandbox" >/dev/null 2>&1 || true
+}
 trap stop_sandbox EXIT
 # Ctrl+C reaches the server too; the script only has to outlive it and clean up.
 trap 'echo; echo "demo: stopping"' INT TERM
@@ -30,11 +35,19 @@ smtp_port=$(env_value SMTP_PLAIN_PORT)
 pop3_port=$(env_value POP3_PORT)
 imap_port=$(env_value IMAP_PORT)
 password=$(env_value PASSWORD)
+echo "== FTP sandbox on 127.0.0.1 ($ftp_sandbox)"
+/usr/bin/python3 "$ftp_py" start "$ftp_sandbox" >/dev/null
+ftp_value() { sed -n "s/^$1=//p" "$ftp_sandbox/ftp.env"; }
+ftp_port=$(ftp_value FTP_PORT)
+ftp_password=$(ftp_value FTP_PASSWORD)
 
 echo "== demo hotel in $site"
 "$qvtable" demo-site "$site" "$smtp_port" "$pop3_port"
 # The Center reports on the business of NEGOCIO_H; the sandbox takes one password for every user.
 "$qvtable" replace "$site/BASES/DEFMAIL.DBF" 1 NEGOCIO_H=HOTEL1 "AUTH_PASS=$password" "MAX_WAIT2=$period" >/dev/null
+# The business's FTP server is the sandbox's plain FTP listener; the queued file goes up there.
+"$qvtable" replace "$site/BASES/F_FRM.DBF" 1 "FTP_HOST=127.0.0.1:$ftp_port" "FTP_PASS=$ftp_password" \
+  "FTP_URL=ftp://127.0.0.1:$ftp_port/reportes/" ACTIVO=1 >/dev/null
 "$queue" "$site"
 
 cat <<INFO
@@ -42,6 +55,7 @@ cat <<INFO
    While it runs, read the mail it sends:
      Maildir:  $sandbox/mail/<user>/Maildir/new/   (user = the address before @)
      IMAP:     127.0.0.1 port $imap_port, that user, password $password
+     FTP:      the queued file arrives in $ftp_sandbox/ftp/hotel1/reportes/
    Ctrl+C stops the server and the sandbox.
 INFO
 status=0
@@ -56,6 +70,8 @@ for box in "$sandbox"/mail/*/Maildir; do
   count=$(find "$box/new" "$box/cur" -type f 2>/dev/null | wc -l)
   echo "   $user: $count message(s) in $box/new/"
 done
+echo "== files delivered by FTP"
+find "$ftp_sandbox/ftp" -type f -printf '   %P (%s bytes)\n' 2>/dev/null || true
 # 130 is the server stopped by Ctrl+C: the way the demo is meant to end.
 [ "$status" -eq 130 ] && status=0
 exit "$status"

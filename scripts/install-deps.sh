@@ -16,6 +16,8 @@ packages=(
   libssl-dev
   # test servers started by the test harness on 127.0.0.1
   dovecot-imapd dovecot-pop3d dovecot-lmtpd python3-aiosmtpd python3-pyftpdlib openssl
+  # the FTP test server's TLS (explicit FTPS)
+  python3-openssl
   # independent DBF reader the interop tests compare against
   python3-dbf
   # the desktop back end (Qt 6 Widgets; its tests run on Qt's offscreen platform)

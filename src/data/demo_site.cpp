@@ -1,6 +1,7 @@
 #include "data/demo_site.h"
 
 #include <fstream>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -173,6 +174,80 @@ Result<void> create_demo_site(const SiteBuilder& builder, TableSession& session,
                 {"EMAIL", Value("gerencia@demo.test")},
                 {"PROG_MAIL", Value(sandbox.user)},
                 {"ETAPAS_2", Value("[0001]")}}});
+  // A file waiting in the FTP delivery queue, its notice template, and the business's FTP server:
+  // switched off here, the demo script points it at its sandbox and switches it on.
+  const std::filesystem::path exports = program_folder / "EXPORT";
+  std::error_code made_exports;
+  std::filesystem::create_directories(exports, made_exports);
+  if (Result<void> ok = write_file(exports / "OCUPACION.CSV",
+                                   "Fecha;Habitaciones;Ocupadas;Ocupaci\xC3\xB3n\r\n" + DTOC(today) + ";40;31;77.5%\r\n");
+      !ok) {
+    return ok;
+  }
+  const std::pair<const char*, const char*> kTemplates[] = {
+      {"AVISO.HTM",
+       "<html><body><p><img src=\"LOGO.PNG\"></p><p>Estimado(a) XDESTINATARIO:</p>"
+       "<p>XHOTEL le ha enviado un archivo. Puede descargarlo en "
+       "<a href=\"XENCUESTA\">XENCUESTA</a>.</p><p>XFECHA</p></body></html>\r\n"},
+      {"COT2.HTM",
+       "<html><body><p><img src=\"LOGO.PNG\"></p><h2>XHOTEL</h2><p>Estimado(a) XHUESPED:</p>"
+       "<p>Le recordamos su cotizaci\xC3\xB3n XCOTIZACION (XTIPO_RES) del XLLEGADA al XSALIDA, XNOCHES noches:</p>"
+       "<table border=\"1\"><tr><th>Habitaci\xC3\xB3n</th><th>Noches</th><th>Tarifa</th><th>Importe</th></tr>"
+       "XHABITACIONES</table><p>Total: XTOTAL</p>"
+       "<p>Le atiende XVENDEDOR (XCORREO_VENDEDOR). Agencia: XAGENCIA</p></body></html>\r\n"},
+      {"COT3.HTM",
+       "<html><body><h2>XHOTEL</h2><p>Estimado(a) XHUESPED:</p>"
+       "<p>Su cotizaci\xC3\xB3n XCOTIZACION sigue disponible por XTOTAL (XNOCHES noches desde el XLLEGADA).</p>"
+       "<table border=\"1\">XHABITACIONES</table><p>XVENDEDOR - XCORREO_VENDEDOR</p></body></html>\r\n"},
+      {"COT4.HTM",
+       "<html><body><h2>XHOTEL</h2><p>Estimado(a) XHUESPED:</p>"
+       "<p>Gracias por su inter\xC3\xA9s en XHOTEL. Esperamos recibirle pronto.</p>"
+       "<p>XVENDEDOR</p></body></html>\r\n"},
+  };
+  for (const auto& [name, text] : kTemplates) {
+    if (Result<void> ok = write_file(program_folder / "HTML" / name, text); !ok) return ok;
+  }
+  append_rows(session, "F_FRM",
+              {{{"NEGOCIO", business},
+                {"FTP_HOST", Value(sandbox.host)},
+                {"FTP_USER", Value("hotel1")},
+                {"FTP_DIR", Value("reportes")},
+                {"FTP_URL", Value("ftp://" + sandbox.host + "/reportes/")},
+                {"ACTIVO", Value(0)}}});
+  append_rows(session, "E_FTP",
+              {{{"NEGOCIO", business},
+                {"ENVIADO", Value(0)},
+                {"FILE_DIR", Value(exports.string())},
+                {"ARCHIVO", Value("OCUPACION.CSV")},
+                {"TO_USER", Value("gerencia@demo.test")},
+                {"PLANTILLA", Value("AVISO.HTM")},
+                {"DESCRIP", Value("Archivo de ocupaci\xC3\xB3n disponible")}}});
+  // A quote whose first follow-up is due at once and whose other two come later.
+  append_rows(session, "F_HOTEL", {{{"NEGOCIO", business}, {"MONEDA_RES", Value("USD")}}});
+  append_rows(session, "MONEDAS",
+              {{{"NEGOCIO", business}, {"CODIGO", Value("USD")}, {"DESCRIP", Value("D\xC3\xB3lar")},
+                {"SIMBOLO", Value("US$")}}});
+  append_rows(session, "TIPO_ROM",
+              {{{"NEGOCIO", business}, {"CODIGO", Value("DBL")}, {"DESCRIP", Value("Doble Superior")}}});
+  append_rows(session, "VENDEDOR",
+              {{{"NEGOCIO", business}, {"CODIGO", Value("V1")}, {"NOMBRE", Value("Reservaciones Demo")},
+                {"EMAIL", Value("reservas@demo.test")}}});
+  append_rows(session, "AGENCIAS",
+              {{{"NEGOCIO", business}, {"CODIGO", Value("DIRECTO")}, {"NOMBRE", Value("Venta directa")}}});
+  append_rows(session, "E_T_RES",
+              {{{"NEGOCIO", business}, {"CODIGO", Value("WEB")}, {"DESCRIP", Value("Cotizaci\xC3\xB3n web")},
+                {"HTML_COT2", Value("COT2.HTM")}, {"HTML_COT3", Value("COT3.HTM")},
+                {"HTML_COT4", Value("COT4.HTM")}}});
+  append_rows(session, "CENC_RES",
+              {{{"NEGOCIO", business}, {"CODIGO", Value("COT-0001")}, {"EMAIL", Value("huesped@demo.test")},
+                {"NOMBRE", Value("Ana Mart\xC3\xADnez")}, {"F_LLEGADA", Value(today + 30)},
+                {"F_SALIDA", Value(today + 33)}, {"TIPO_RES", Value("WEB")}, {"VENDEDOR", Value("V1")},
+                {"AGENCIA", Value("DIRECTO")}, {"FOLLOW1", Value(1)}, {"FOLLOW2", Value(1)}, {"FOLLOW3", Value(1)},
+                {"D_FOLLOW2", Value(today + 7)}, {"H_FOLLOW2", Value("09:00")}, {"D_FOLLOW3", Value(today + 14)},
+                {"H_FOLLOW3", Value("09:00")}, {"ESTADO", Value(1)}}});
+  append_rows(session, "CDET_RS1",
+              {{{"NEGOCIO", business}, {"COD_RES", Value("COT-0001")}, {"COD_HAB", Value("101")},
+                {"CODIGO", Value("DBL")}, {"P_ADULT_R", Value(120.0)}, {"P_NINHO_R", Value(30.0)}}});
   append_rows(session, "ENC_COM",
               {{{"NEGOCIO", business},
                 {"MOVIMIENTO", Value("OC-0001")},

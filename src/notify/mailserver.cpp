@@ -12,6 +12,8 @@
 #include "data/use_table.h"
 #include "notify/do_mail.h"
 #include "notify/approvals_step.h"
+#include "notify/followup/file_delivery.h"
+#include "notify/followup/followup.h"
 #include "notify/occupancy_step.h"
 #include "notify/outbox_transport.h"
 #include "startup/clock_globals.h"
@@ -316,9 +318,64 @@ void MAILSERVER::DO_CHECK_TOURS() {
 
 void MAILSERVER::LOAD_MENUS_TOURS() { step_started("LOAD_MENUS_TOURS"); }
 
-void MAILSERVER::FOLLOWUP() { step_started("FOLLOWUP"); }
+void MAILSERVER::FOLLOWUP() {
+  step_started("FOLLOWUP");
+  const startup::Settings& settings = startup::settings();
+  const std::any owner(static_cast<ui::LR_WDIALOG*>(this));
+  const auto use = [&](std::string_view table, std::string_view order) {
+    return data::USE(m_services.session, owner, table, order);
+  };
+  // The quote mail builder's companions, opened for the step and closed after it.
+  const auto cenc_res = use("CENC_RES", "FOLLOW1"), vendedor = use("VENDEDOR", "VENDEDOR"),
+             enc_rack = use("ENC_RACK", "ENC_RACK"), e_t_res = use("E_T_RES", "E_T_RES"),
+             agencias = use("AGENCIAS", "AGENCIAS"), d_t_res = use("D_T_RES", "D_T_RES"),
+             monedas = use("MONEDAS", "MONEDAS"), idiomas = use("IDIOMAS", "IDIOMAS"),
+             cdet_rs1 = use("CDET_RS1", "DET_RES1"), cdet_rs2 = use("CDET_RS2", "DET_RES2"),
+             negocios = use("NEGOCIOS", "NEGOCIOS");
+  // The symbol of the hotel's reservation currency.
+  const std::string business = data::ALLTRIM(Negocio.is_text() ? Negocio.text() : std::string());
+  std::string symbol;
+  F_HOTEL->Seek(Negocio);
+  const std::string currency = data::ALLTRIM(F_HOTEL->get("MONEDA_RES").text());
+  if (!currency.empty() && monedas->Seek(data::Value(data::PADR(business, 15) + data::PADR(currency, 4))) &&
+      data::ALLTRIM(monedas->get("CODIGO").text()) == currency) {
+    symbol = data::ALLTRIM(monedas->get("SIMBOLO").text());
+  }
+  const OutboxPlace outbox{m_services.session, settings.program_folder, settings.XEMAILNAME, settings.XEMAILADDR};
+  const ProgramClock clock;
+  notify::FOLLOWUP(FollowUpContext{
+      QuoteTables{*cenc_res, *vendedor, *enc_rack, *e_t_res, *agencias, *d_t_res, *monedas, *idiomas, *cdet_rs1,
+                  *TIPO_ROM, *cdet_rs2, *F_HOTEL, *negocios},
+      outbox, clock, business, symbol, settings.XEMAIL_CC1, settings.XEMAIL_CC2,
+      [this](const std::string& text) { set_field_text(kFieldStatus, text); }});
+  for (const auto* handle : {&cenc_res, &vendedor, &enc_rack, &e_t_res, &agencias, &d_t_res, &monedas, &idiomas,
+                             &cdet_rs1, &cdet_rs2, &negocios}) {
+    data::KILLTABLA(handle->get());
+  }
+}
 
-void MAILSERVER::CHECK_E_FTP() { step_started("CHECK_E_FTP"); }
+void MAILSERVER::CHECK_E_FTP() {
+  step_started("CHECK_E_FTP");
+  const startup::Settings& settings = startup::settings();
+  const std::any owner(static_cast<ui::LR_WDIALOG*>(this));
+  const auto f_frm = data::USE(m_services.session, owner, "F_FRM", "F_FRM");
+  const auto negocios = data::USE(m_services.session, owner, "NEGOCIOS", "NEGOCIOS");
+  const OutboxPlace outbox{m_services.session, settings.program_folder, settings.XEMAILNAME, settings.XEMAILADDR};
+  transport::FtpEngineState engine;
+  // The program's stop request, as the mail transfers see it; a pending signal also counts where no
+  // program set one up.
+  const auto stopping = [this] {
+    const auto& should_stop = m_services.account.should_stop;
+    return (should_stop && should_stop()) || termination_pending();
+  };
+  transport::FtpContext ftp{engine, {}, [this] { multitask(1); }, stopping, m_services.load_ftp_engine,
+                            m_services.account.accept_self_signed, m_services.account.ca_file};
+  const ProgramClock clock;
+  notify::CHECK_E_FTP(FileDeliveryContext{*E_FTP, *f_frm, *negocios, outbox, ftp, clock,
+                                          [this](const std::string& text) { set_field_text(kFieldStatus, text); }});
+  data::KILLTABLA(f_frm.get());
+  data::KILLTABLA(negocios.get());
+}
 
 void MAILSERVER::dispatch_outbox() {
   step_started("dispatch");

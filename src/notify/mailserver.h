@@ -13,6 +13,7 @@
 #include "notify/mailserver_trace.h"
 #include "notify/notify_steps.h"
 #include "notify/outbox_dispatch.h"
+#include "transport/ftp_operations.h"
 #include "transport/mail_operations.h"
 #include "ui/platform/multitask.h"
 #include "ui/wcheckbox.h"
@@ -45,6 +46,8 @@ struct CenterServices {
   // Told after every cycle, once its health was written (the service manager's readiness and
   // watchdog). Empty: nothing.
   std::function<void(const data::HealthRecord& health)> on_cycle_done;
+  // Makes the FTP engine of the file deliveries; empty: the real one.
+  transport::FtpEngineLoader load_ftp_engine;
 };
 
 // The Notification Center: the modeless dialog "MAILSERVER" that runs the notification server's
