@@ -57,6 +57,8 @@ class ServiceSite : public testing::Test {
     mail.password = sandbox().password();
     const data::WorkstationClock today;
     ASSERT_TRUE(data::create_demo_site(builder, session, folder.path(), mail, today));
+    ASSERT_TRUE(data::install_demo_templates(std::filesystem::path(QV_SOURCE_DIR) / "resources" / "templates",
+                                             folder.path()));
     user = transport_test::fresh_user();
     msgs = data::USE(session, {}, "E_MSGS");
     for (msgs->GoTop(); !msgs->Eof(); msgs->Skip()) change(msgs->RecNo(), "ENVIADO", Value(1));

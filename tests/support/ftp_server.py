@@ -30,52 +30,21 @@ import subprocess
 import sys
 import time
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import server_tools  # noqa: E402
+from server_tools import free_ports, wait_for_port  # noqa: E402
+
 PASSWORD = "Ftp-Secreto-1"
 PORTS = ("FTP_PORT", "FTPS_PORT", "FTPS_REQ_PORT", "FTP_SILENT_PORT")
 DROP_AFTER = 64 * 1024
 
 
-def free_ports(count):
-    socks = []
-    for _ in range(count):
-        s = socket.socket()
-        s.bind(("127.0.0.1", 0))
-        socks.append(s)
-    ports = [s.getsockname()[1] for s in socks]
-    for s in socks:
-        s.close()
-    return ports
-
-
-def wait_for_port(port, seconds=20.0):
-    deadline = time.monotonic() + seconds
-    while time.monotonic() < deadline:
-        try:
-            with socket.create_connection(("127.0.0.1", port), timeout=0.5):
-                return True
-        except OSError:
-            time.sleep(0.05)
-    return False
-
-
 def read_env(folder):
-    env = {}
-    with open(os.path.join(folder, "ftp.env")) as f:
-        for line in f:
-            key, _, value = line.strip().partition("=")
-            if key:
-                env[key] = value
-    return env
+    return server_tools.read_env(os.path.join(folder, "ftp.env"))
 
 
 def make_certificate(folder):
-    subprocess.run(
-        ["openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "3650",
-         "-subj", "/CN=localhost",
-         "-addext", "subjectAltName=DNS:localhost,IP:127.0.0.1",
-         "-keyout", os.path.join(folder, "key.pem"),
-         "-out", os.path.join(folder, "cert.pem")],
-        check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    server_tools.make_certificate(folder)
     # pyftpdlib's TLS handler wants key and certificate in one file.
     with open(os.path.join(folder, "both.pem"), "w") as both:
         for name in ("cert.pem", "key.pem"):

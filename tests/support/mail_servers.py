@@ -29,6 +29,10 @@ import subprocess
 import sys
 import time
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import server_tools  # noqa: E402
+from server_tools import free_ports, wait_for_port  # noqa: E402
+
 # Every user name logs in with this password, so that each test can use a mailbox of its
 # own and tests running in parallel never see each other's mail.
 PASSWORD = "Secreto-1"
@@ -36,47 +40,8 @@ DOVECOT_PORTS = ("IMAP_PORT", "IMAPS_PORT", "POP3_PORT", "POP3S_PORT", "LMTP_POR
 SMTP_PORTS = ("SMTP_PLAIN_PORT", "SMTP_PORT", "SMTPS_PORT", "POP3_DROP_PORT", "POP3_UTF8_PORT")
 
 
-def free_ports(count):
-    socks = []
-    for _ in range(count):
-        s = socket.socket()
-        s.bind(("127.0.0.1", 0))
-        socks.append(s)
-    ports = [s.getsockname()[1] for s in socks]
-    for s in socks:
-        s.close()
-    return ports
-
-
-def wait_for_port(port, seconds=20.0):
-    deadline = time.monotonic() + seconds
-    while time.monotonic() < deadline:
-        try:
-            with socket.create_connection(("127.0.0.1", port), timeout=0.5):
-                return True
-        except OSError:
-            time.sleep(0.05)
-    return False
-
-
 def read_env(folder):
-    env = {}
-    with open(os.path.join(folder, "servers.env")) as f:
-        for line in f:
-            key, _, value = line.strip().partition("=")
-            if key:
-                env[key] = value
-    return env
-
-
-def make_certificate(folder):
-    subprocess.run(
-        ["openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "3650",
-         "-subj", "/CN=localhost",
-         "-addext", "subjectAltName=DNS:localhost,IP:127.0.0.1",
-         "-keyout", os.path.join(folder, "key.pem"),
-         "-out", os.path.join(folder, "cert.pem")],
-        check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    return server_tools.read_env(os.path.join(folder, "servers.env"))
 
 
 def write_dovecot_config(folder, ports):
@@ -157,7 +122,7 @@ def start(folder):
         os.makedirs(os.path.join(folder, sub), exist_ok=True)
     names = DOVECOT_PORTS + SMTP_PORTS
     ports = dict(zip(names, free_ports(len(names))))
-    make_certificate(folder)
+    server_tools.make_certificate(folder)
     write_dovecot_config(folder, ports)
     # Dovecot keeps the caller's stderr open unless all three are redirected, which makes
     # a CI step that waits for its output hang.

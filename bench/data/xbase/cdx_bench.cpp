@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <random>
 
+#include "bench/support/million_rows.h"
 #include "data/xbase/cdx_table_builder.h"
 #include "data/xbase/cdx_table_index.h"
 #include "data/xbase/dbf_field_codec.h"
@@ -20,18 +21,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::uint32_t kRows = 1'000'000;
-
-std::string business(std::uint32_t n) {
-  char text[16];
-  std::snprintf(text, sizeof text, "HOTEL%04u", n % 200);
-  return text;
-}
-std::string code(std::uint32_t n) {
-  char text[16];
-  std::snprintf(text, sizeof text, "C%07u", n);
-  return text;
-}
+using bench_support::business;
+using bench_support::code;
+using bench_support::kRows;
 
 // The benchmark table, built once per run in a temporary folder.
 class BenchTable {
@@ -41,8 +33,7 @@ class BenchTable {
     fs::remove_all(m_folder);
     fs::create_directories(m_folder);
     m_path = m_folder / "BENCH.DBF";
-    const TableStructure structure{{"NEGOCIO", 'C', 15, 0}, {"CODIGO", 'C', 10, 0}, {"FECHA", 'D', 8, 0},
-                                   {"MONTO", 'N', 12, 2},   {"ACTIVO", 'L', 1, 0},  {"NOTA", 'C', 53, 0}};
+    const TableStructure& structure = bench_support::million_rows_structure();
     {
       auto created = DbfTable::create(m_path, structure);
       if (!created) std::abort();
@@ -52,11 +43,7 @@ class BenchTable {
     }
     write_rows();
     auto table = open(Share::Exclusive);
-    const CdxTagDefinition tags[] = {{"T1", "NEGOCIO+CODIGO", "", false, false},
-                                     {"T2", "NEGOCIO+DTOS(FECHA)", "", false, false},
-                                     {"T3", "STR(MONTO,12,2)", "", false, false},
-                                     {"T4", "UPPER(CODIGO)", "", true, false}};
-    for (const CdxTagDefinition& tag : tags)
+    for (const CdxTagDefinition& tag : bench_support::million_rows_tags())
       if (!cdx_create_tag(*table, m_cache, tag)) std::abort();
     (void)table->close();
   }

@@ -11,6 +11,7 @@
 #include <iostream>
 #include <string>
 
+#include "bench/support/bench_site.h"
 #include "data/message_box_sink.h"
 #include "data/schema_catalogue.h"
 #include "data/site_builder.h"
@@ -40,33 +41,12 @@ std::string code(const char* prefix, int n) {
   return text;
 }
 
-// Appends rows to a table file without its index, then builds every tag in one pass.
-template <typename Fill>
-void bulk_fill(const fs::path& file, data::CdxPageCache& cache, Fill fill) {
-  data::TableOpenOptions plain;
-  plain.share = data::Share::Exclusive;
-  {
-    auto table = data::DbfTable::open(file, plain);
-    if (!table) std::abort();
-    fill(**table);
-    if (!(*table)->close()) std::abort();
-  }
-  data::TableOpenOptions indexed = plain;
-  indexed.production_index = data::cdx_index_opener(cache);
-  auto table = data::DbfTable::open(file, indexed);
-  if (!table || !data::cdx_reindex(**table, cache) || !(*table)->close()) std::abort();
-}
+using bench_support::bulk_fill;
 
 class BenchSite {
  public:
   BenchSite() {
-    m_folder = fs::temp_directory_path() / ("qv_calc_stat1_bench_" + std::to_string(::getpid()));
-    fs::remove_all(m_folder);
-    data::Result<data::SchemaCatalogue> catalogue =
-        data::SchemaCatalogue::load(fs::path(QV_SOURCE_DIR) / "resources" / "schema");
-    if (!catalogue) std::abort();
-    const data::SiteBuilder builder(*catalogue, data::cdx_index_creator(m_cache));
-    if (!builder.create_empty_site(m_folder)) std::abort();
+    m_folder = bench_support::make_empty_site("calc_stat1", m_cache);
     const fs::path bases = m_folder / "BASES";
     bulk_fill(bases / "STAT_TIP.DBF", m_cache, [](data::DbfTable& table) {
       for (int b = 0; b < kBusinesses; ++b) {

@@ -118,6 +118,9 @@ TEST(CdxPageCache, ChangedMarkersDropOnlyThatFilesPagesAndCatalogue) {
 }  // namespace
 }  // namespace data
 
+namespace data {
+namespace {
+
 // A scratch index deleted and copied afresh often gets the inode number of the one before, and
 // two fresh copies carry the same change markers: the cache must still tell them apart, or a
 // table would be given the tags of the index it replaced.
@@ -159,3 +162,6 @@ TEST(CdxPageCache, AnIndexThatTookOverAnInodeNumberStartsWithNothingCached) {
   }
   if (reused == 0) GTEST_SKIP() << "the file system never handed the inode number on";
 }
+
+}  // namespace
+}  // namespace data

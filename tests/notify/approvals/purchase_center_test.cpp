@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "approvals_site.h"
+#include "data/demo_site.h"
 #include "notify/approvals/reply_check.h"
 #include "notify/mailserver.h"
 #include "startup/settings.h"
@@ -73,9 +74,7 @@ class PurchaseCenterTest : public ::testing::Test {
     settings.XEMAIL_SMTP_PORT = Value(servers().port("SMTP_PLAIN_PORT"));
     settings.XUSER_ABREVIA = "ADM";
     const std::filesystem::path templates = std::filesystem::path(QV_SOURCE_DIR) / "resources" / "templates";
-    for (const auto& entry : std::filesystem::directory_iterator(templates))
-      std::filesystem::copy_file(entry.path(), site.folder.path() / "HTML" / entry.path().filename());
-    std::filesystem::copy_file(templates / "COMPRA1.GIF", site.folder.path() / "HTML" / "NOTIFICA.JPG");
+    EXPECT_TRUE(data::install_demo_templates(templates, site.folder.path()));
 
     approver = transport_test::fresh_user() + "@hotel.test";
     replies = transport_test::fresh_user() + "@hotel.test";
@@ -165,9 +164,10 @@ class PurchaseCenterTest : public ::testing::Test {
   Handle frame = 0;
   std::unique_ptr<ui::DialogHost> host;
   transport::MailAccount account;
+  transport::MailEngineState engine;
   std::vector<std::string> status_lines;
-  CenterServices services{
-      site.session, account, {}, {}, [this](std::string_view line) { status_lines.emplace_back(line); }};
+  CenterServices services{site.session, account, engine, {}, {},
+                          [this](std::string_view line) { status_lines.emplace_back(line); }};
   std::string approver, replies;
   MAILSERVER* center = nullptr;
   std::vector<std::string> errors;

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "data/demo_site.h"
 #include "data/record_change.h"
 #include "data/record_lock.h"
 #include "notify/mailserver.h"
@@ -58,10 +59,7 @@ class OccupancyCenterTest : public ::testing::Test {
     settings.XEMAIL_SMTP_PORT = Value(servers().port("SMTP_PLAIN_PORT"));
     settings.XUSER_ABREVIA = "ADM";
     const std::filesystem::path templates = std::filesystem::path(QV_SOURCE_DIR) / "resources" / "templates";
-    for (const auto& entry : std::filesystem::directory_iterator(templates)) {
-      std::filesystem::copy_file(entry.path(), site.folder / "HTML" / entry.path().filename());
-    }
-    std::filesystem::copy_file(templates / "COMPRA1.GIF", site.folder / "HTML" / "NOTIFICA.JPG");
+    EXPECT_TRUE(data::install_demo_templates(templates, site.folder.path()));
     std::ofstream(site.folder / "HTML" / "NOTIFICA.HTM")
         << "<html><body>XTITULO1 XTEXTO1 XTITULO2 XTEXTO2</body></html>";
 
