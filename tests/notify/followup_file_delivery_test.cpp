@@ -147,6 +147,10 @@ TEST_F(FileDelivery, TwentyFiveFilesGoOutAsTwentyAndThenFive) {
     EXPECT_EQ(read_all(on_server(user_h01, "publico/reportes/archivo" + std::to_string(i) + ".csv")),
               std::to_string(i));
   }
+  EXPECT_EQ(site.open("E_MSGS", "E_MSGS4")->LastRec(), 25u);
+  // A third cycle in the same minute finds nothing left: no upload, no notice.
+  cycle();
+  EXPECT_EQ(site.open("E_MSGS", "E_MSGS4")->LastRec(), 25u);
   EXPECT_EQ(engine_loads, 2);
   EXPECT_GT(pumps, 0);
   EXPECT_TRUE(status.empty());

@@ -184,6 +184,10 @@ TEST_F(FollowUp, AQuoteWhoseThreeStepsAreDueGetsAllThreeMailsInOneCycleAndIsClos
   EXPECT_NE(texts[2].find("Gracias José Núñez por su interés en Hotel Peñón."), std::string::npos);
   // The template and the attachments stay in HTML/ for the next quote.
   EXPECT_TRUE(std::filesystem::exists(site.root() / "HTML/Tarifas.pdf"));
+  // "Reintentar" runs the same minute again: the closed quote queues nothing more.
+  run();
+  EXPECT_EQ(delivered(guest).size(), 3u);
+  EXPECT_TRUE(status.empty());
 }
 
 TEST_F(FollowUp, AStepDueAtHalfPastTwoIsSentByTheFirstCycleAtOrAfterIt) {
