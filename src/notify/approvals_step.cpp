@@ -108,4 +108,8 @@ void run_purchase_kind(MAILSERVER& center, data::TableSession& session) {
   run_kind(center, session, true, [](approvals::ApprovalRun& run) { approvals::CHECK_COMPRAS(run); });
 }
 
+void run_personnel_kind(MAILSERVER& center, data::TableSession& session) {
+  run_kind(center, session, true, [](approvals::ApprovalRun& run) { approvals::CHECK_ACCIONES(run); });
+}
+
 }  // namespace notify

@@ -308,7 +308,10 @@ void MAILSERVER::DO_MIN_MAX() {
   // FIXME: evaluate the minimum-stock schedules of MAIL_MM.
 }
 
-void MAILSERVER::CHECK_ACCIONES() { step_started("CHECK_ACCIONES"); }
+void MAILSERVER::CHECK_ACCIONES() {
+  step_started("CHECK_ACCIONES");
+  run_personnel_kind(*this, m_services.session);
+}
 
 void MAILSERVER::DO_CHECK_TOURS() {
   step_started("DO_CHECK_TOURS");

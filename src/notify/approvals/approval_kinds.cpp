@@ -9,6 +9,7 @@
 #include "data/clock.h"
 #include "data/record_lock.h"
 #include "data/use_table.h"
+#include "notify/approvals/kind_support.h"
 #include "notify/approvals/purchase_lines.h"
 #include "notify/approvals/reply_check.h"
 #include "notify/approvals/stage_gate.h"
@@ -17,69 +18,7 @@ namespace notify::approvals {
 
 namespace {
 
-constexpr long kNegocioWidth = 15;
-constexpr long kStageWidth = 4;
 constexpr std::string_view kPurchaseTemplate = "COMPRA1.HTM";
-
-using Handle = std::unique_ptr<data::WDBTable>;
-
-// Handles opened for one run and given back at its end, whatever happens.
-class OpenTables {
- public:
-  explicit OpenTables(data::TableSession& session) : m_session(session) {}
-  ~OpenTables() {
-    for (auto it = m_handles.rbegin(); it != m_handles.rend(); ++it) data::KILLTABLA(it->get());
-  }
-  data::WDBTable& use(std::string_view name, std::string_view order) {
-    m_handles.push_back(data::USE(m_session, {}, name, order));
-    return *m_handles.back();
-  }
-
- private:
-  data::TableSession& m_session;
-  std::vector<Handle> m_handles;
-};
-
-// A value percent-encoded for a mailto: link: every byte but letters, digits, "-", ".", "_", "~" and
-// "@" becomes %XX, so the link carries it exactly.
-std::string link_text(std::string_view value) {
-  constexpr char kHex[] = "0123456789ABCDEF";
-  std::string text;
-  for (const char c : value) {
-    const auto byte = static_cast<unsigned char>(c);
-    const bool letter_or_digit = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-    if (letter_or_digit || c == '-' || c == '.' || c == '_' || c == '~' || c == '@') {
-      text += c;
-    } else {
-      text += '%';
-      text += kHex[byte >> 4];
-      text += kHex[byte & 0x0F];
-    }
-  }
-  return text;
-}
-
-bool of_business(const data::WDBTable& table, const std::string& negocio) {
-  return !table.Eof() && table.get("NEGOCIO").text() == negocio;
-}
-
-// Positions `table` on the first row of the business; false when it has none.
-bool first_of_business(data::WDBTable& table, const std::string& negocio) {
-  table.Seek(data::Value(negocio), true);
-  return of_business(table, negocio);
-}
-
-// Stamps the stage row's last pass under its record lock.
-void stamp_stage(data::WDBTable& stage, const ApprovalRun& run) {
-  data::RecordLock lock{stage};
-  stage.put("FECHA_ETAP", data::Value(run.today));
-  stage.put("HORA_ETAP", data::Value(run.now));
-  lock.commit();
-}
-
-void report(const ApprovalRun& run, const std::string& text) {
-  if (run.status) run.status(text);
-}
 
 // The first document waiting at a stage: when it reached the stage (or was last requested) and how
 // many requests it has had there.

@@ -61,7 +61,7 @@ struct ApprovalRun {
 struct ApprovalOutcome {
   int stages_open = 0;          // Stages the gate let through (and restamped).
   int reminders = 0;            // Requisition reminders queued.
-  int requests = 0;             // Purchase approval requests queued.
+  int requests = 0;             // Approval requests queued (purchases or personnel actions).
   int skipped = 0;              // Documents or recipients left as they were, each with a status line.
   std::uint64_t rows_read = 0;  // Rows the run positioned on, all tables together.
 };
@@ -75,5 +75,13 @@ ApprovalOutcome CHECK_REQS(ApprovalRun& run);
 // another program holds locked, that has no lines or a bad line, or whose approver has no reply
 // mailbox, is left as it was with a status line; so is everything when the template is missing.
 ApprovalOutcome CHECK_COMPRAS(ApprovalRun& run);
+
+// CHECK_ACCIONES: notification kind 5, one approval request per waiting personnel action and due
+// approver of its stage and department ("ACCION1.HTM", with the action's description when the
+// business's payroll settings ask for it), each action restamped under its record lock together with
+// the queueing of its request. Left as they were, each with a status line: an action that another
+// program holds locked, one whose type is unknown, an approver without a reply mailbox, and every
+// action when the template or the site key is missing.
+ApprovalOutcome CHECK_ACCIONES(ApprovalRun& run);
 
 }  // namespace notify::approvals

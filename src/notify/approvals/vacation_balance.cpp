@@ -86,7 +86,10 @@ data::Date anniversary(const data::Date& start, int year) {
 }
 
 VacationBalance vacation_balance(const std::vector<VacationBand>& bands, const data::Date& start,
-                                 const data::Date& cutoff, double hours_taken, double factor) {
+                                 const data::Date& cutoff, double hours_taken, double factor,
+                                 const RecentDays& recent_days) {
+  const RecentDays recent =
+      recent_days ? recent_days : [&bands](int from, int count) { return recent_month_days(bands, from, count); };
   VacationBalance result;
   const int service = GET_MESES(start, cutoff);
   int last_band = -1;
@@ -99,12 +102,12 @@ VacationBalance vacation_balance(const std::vector<VacationBand>& bands, const d
   const int m = GET_MESES(previous, cutoff);
   if (m > 12) {
     const int m2 = GET_MESES(anniversary(start, cutoff.year()), cutoff);
-    result.matured = result.balance - recent_month_days(bands, service, m2);
+    result.matured = result.balance - recent(service, m2);
   } else if (m == 12) {
     result.matured = result.balance;
   } else {
-    const double recent = recent_month_days(bands, service, m);
-    result.matured = result.balance <= recent ? 0 : result.balance - recent;
+    const double days = recent(service, m);
+    result.matured = result.balance <= days ? 0 : result.balance - days;
   }
   return result;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include "base/date.h"
@@ -44,10 +45,15 @@ struct VacationBalance {
   double matured = 0;
 };
 
+// The days earned in the `count` months of service up to month `from_month`, counted downward (the
+// lookup in the month table); see recent_month_days.
+using RecentDays = std::function<double(int from_month, int count)>;
+
 // The balance at `cutoff` of an employee who started on `start`, under `bands`, with `hours_taken`
 // of paid vacation at `factor` hours a day (a factor of 0 counts no day taken). All 0 when nothing
-// was earned.
+// was earned. The days of recent months come from `recent`, or from the bands when it is empty.
 VacationBalance vacation_balance(const std::vector<VacationBand>& bands, const data::Date& start,
-                                 const data::Date& cutoff, double hours_taken, double factor);
+                                 const data::Date& cutoff, double hours_taken, double factor,
+                                 const RecentDays& recent = {});
 
 }  // namespace notify::approvals
