@@ -1,5 +1,6 @@
 // The demo hotel's first cycle has approval mail to send: a request for each waiting purchase to the
-// approvers of its stage, answerable at the demo's reply mailbox, and a requisition reminder.
+// approvers of its stage, answerable at the demo's reply mailbox, a requisition reminder, and a request
+// for the waiting personnel action.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -49,6 +50,20 @@ TEST(DemoApprovals, TheFirstCycleMailsApprovalRequestsAndAReminder) {
   EXPECT_EQ(CHECK_REQS(run).reminders, 1);
   ASSERT_EQ(outbox.texts.size(), 1u);
   EXPECT_EQ(outbox.texts[0].to, "compras@demo.test");
+
+  // The cook's vacation request, with her balance: 25 months under 14 days a year earn 29.17 days,
+  // 24 hours at 8 a day were taken, and the request is for 7 days.
+  outbox.templates.clear();
+  EXPECT_EQ(CHECK_ACCIONES(run).requests, 1);
+  EXPECT_TRUE(status.empty()) << status.front();
+  ASSERT_EQ(outbox.templates.size(), 1u);
+  EXPECT_EQ(outbox.templates[0].to, "rrhh@demo.test");
+  EXPECT_EQ(outbox.templates[0].template_name, "ACCION1.HTM");
+  EXPECT_EQ(testing::pair_value(outbox.templates[0], "XMAIL_TO"), "notifica@demo.test");
+  const std::string detail = testing::pair_value(outbox.templates[0], "XDETALLE");
+  EXPECT_NE(detail.find("Saldo Anterior: 26 días <br>"), std::string::npos) << detail;
+  EXPECT_NE(detail.find("Días a disfrutar: 7 días <br>"), std::string::npos) << detail;
+  EXPECT_NE(detail.find("Saldo Actual: 19 días <br>"), std::string::npos) << detail;
 }
 
 }  // namespace
