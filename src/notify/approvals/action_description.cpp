@@ -221,7 +221,11 @@ std::string ActionDescription::PRINT_AC(std::string text, const data::WDBTable& 
   text += "Salario: " + amount_text(action.get(hiring ? "VALOR_1" : "SALARIO").number()) + "<br>";
 
   if (vacation) {
-    const double balance = CALC_VACACIONES(m_session, m_negocio, m_today, employee).balance;
+    // One computation per employee and run: every approver of a stage is shown the same balance.
+    auto known = m_balances.find(employee);
+    if (known == m_balances.end())
+      known = m_balances.emplace(employee, CALC_VACACIONES(m_session, m_negocio, m_today, employee).balance).first;
+    const double balance = known->second;
     const data::Date first = action.get("PV_INICIO").date();
     const data::Date last = action.get("PV_FINAL").date();
     // Days of a period with both ends, in order; none otherwise.

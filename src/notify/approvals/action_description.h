@@ -28,7 +28,7 @@ struct ActionType {
 };
 
 // The description of personnel actions of one business, with the code tables it names open for the
-// life of the object.
+// life of the object; it lives for one run, so an employee's vacation balance is computed once.
 class ActionDescription {
  public:
   // `today` is the cut-off of the vacation balance shown for vacation actions.
@@ -65,6 +65,7 @@ class ActionDescription {
   data::Date m_today;
   OpenTables m_tables;
   std::map<std::string, data::WDBTable*, std::less<>> m_open;  // Handles of m_tables by name and order.
+  std::map<std::string, double> m_balances;  // Vacation balances at m_today by employee code.
 };
 
 }  // namespace notify::approvals
