@@ -116,14 +116,25 @@ void append_demo_personnel(TableSession& session, const Date& today, std::string
   // The payroll side: the kitchen, the cook's position, full-time work of 8 hours a day and the
   // default vacation scheme (14 days a year, earned month by month).
   append(session, "F_PLAN", {{{"NEGOCIO", business}, {"F_ACCION", Value(2)}}});
-  append(session, "ENC_DEPT", {{{"NEGOCIO", business}, {"CODIGO", Value("COC")}, {"DESCRIP", Value("Cocina")}}});
-  append(session, "PUESTOS", {{{"NEGOCIO", business}, {"CODIGO", Value("COCI")}, {"DESCRIP", Value("Cocinero")}}});
+  append(session, "ENC_DEPT",
+         {{{"NEGOCIO", business}, {"CODIGO", Value("COC")}, {"DESCRIP", Value("Cocina")}}});
+  append(session, "PUESTOS",
+         {{{"NEGOCIO", business}, {"CODIGO", Value("COCI")}, {"DESCRIP", Value("Cocinero")}}});
   append(session, "TIEMPO_E",
-         {{{"NEGOCIO", business}, {"CODIGO", Value("TC")}, {"DESCRIP", Value("Tiempo completo")}, {"FACTOR", Value(8)}}});
+         {{{"NEGOCIO", business},
+           {"CODIGO", Value("TC")},
+           {"DESCRIP", Value("Tiempo completo")},
+           {"FACTOR", Value(8)}}});
   append(session, "ENC_VAC",
-         {{{"NEGOCIO", business}, {"CODIGO", Value("GEN")}, {"DESCRIP", Value("General")}, {"DEFECTO", Value(1)}}});
+         {{{"NEGOCIO", business},
+           {"CODIGO", Value("GEN")},
+           {"DESCRIP", Value("General")},
+           {"DEFECTO", Value(1)}}});
   append(session, "DET_VAC",
-         {{{"NEGOCIO", business}, {"CODIGO", Value("GEN")}, {"MES", Value(1)}, {"D_ANHO", Value(14)},
+         {{{"NEGOCIO", business},
+           {"CODIGO", Value("GEN")},
+           {"MES", Value(1)},
+           {"D_ANHO", Value(14)},
            {"D_MES", Value(14.0 / 12)}}});
   append(session, "TIP_ACC2",
          {{{"NEGOCIO", business},
@@ -136,7 +147,8 @@ void append_demo_personnel(TableSession& session, const Date& today, std::string
   append(session, "ENC_PERS",
          {{{"NEGOCIO", business},
            {"CODIGO", Value("EMP-001")},
-           {"NOMBRE", Value("Mar\xC3\xAD" "a Rojas")},
+           {"NOMBRE", Value("Mar\xC3\xAD"
+                            "a Rojas")},
            {"F_INGRESO", Value(started)},
            {"F_INICIO", Value(started)},
            {"DEPTO", Value("COC")},
@@ -144,24 +156,41 @@ void append_demo_personnel(TableSession& session, const Date& today, std::string
            {"COD_TIEMPO", Value("TC")},
            {"TIPO_VAC", Value("GEN")}}});
   append(session, "H_E_PERS",
-         {{{"NEGOCIO", business}, {"COD_EMP", Value("EMP-001")}, {"FECHA", Value(started)}, {"DEPTO", Value("COC")}}});
+         {{{"NEGOCIO", business},
+           {"COD_EMP", Value("EMP-001")},
+           {"FECHA", Value(started)},
+           {"DEPTO", Value("COC")}}});
   append(session, "H_E_TIP",
-         {{{"NEGOCIO", business}, {"DEPTO", Value("COC")}, {"COD_COLUMN", Value("VAC")}, {"FECHA", Value(started)},
+         {{{"NEGOCIO", business},
+           {"DEPTO", Value("COC")},
+           {"COD_COLUMN", Value("VAC")},
+           {"FECHA", Value(started)},
            {"VAC_PAGADA", Value(1)}}});
   append(session, "H_D_PERS",
-         {{{"NEGOCIO", business}, {"COD_EMP", Value("EMP-001")}, {"VACACION", Value("1")},
-           {"FECHA", Value(today - 200)}, {"COD_COLUMN", Value("VAC")}, {"VALOR_1", Value(24)}}});
+         {{{"NEGOCIO", business},
+           {"COD_EMP", Value("EMP-001")},
+           {"VACACION", Value("1")},
+           {"FECHA", Value(today - 200)},
+           {"COD_COLUMN", Value("VAC")},
+           {"VALOR_1", Value(24)}}});
   // Her vacation request, past the head chef and waiting for personnel since yesterday.
   append(session, "ETAP_PLA",
-         {{{"NEGOCIO", business}, {"CODIGO", Value("0001")}, {"DESCRIP", Value("Jefe de cocina")},
+         {{{"NEGOCIO", business},
+           {"CODIGO", Value("0001")},
+           {"DESCRIP", Value("Jefe de cocina")},
            {"NOTIFICAR1", Value(1)}},
-          {{"NEGOCIO", business}, {"CODIGO", Value("0002")}, {"DESCRIP", Value("Recursos Humanos")},
-           {"NOTIFICAR1", Value(1)}, {"HORA1", Value("00:00")}, {"HORA2", Value("23:59:59")}}});
+          {{"NEGOCIO", business},
+           {"CODIGO", Value("0002")},
+           {"DESCRIP", Value("Recursos Humanos")},
+           {"NOTIFICAR1", Value(1)},
+           {"HORA1", Value("00:00")},
+           {"HORA2", Value("23:59:59")}}});
   append(session, "ACCIONES",
          {{{"NEGOCIO", business},
            {"CODIGO", Value("AP-0001")},
            {"COD_EMP", Value("EMP-001")},
-           {"NOMBRE", Value("Mar\xC3\xAD" "a Rojas")},
+           {"NOMBRE", Value("Mar\xC3\xAD"
+                            "a Rojas")},
            {"TIPO", Value("VAC")},
            {"DEPTO", Value("COC")},
            {"ETAPA_PLA", Value("0002")},

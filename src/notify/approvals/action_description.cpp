@@ -41,11 +41,19 @@ constexpr DetailRow kRows[] = {
     {"Dig. Verificador: ", 54, 60, "DIG_VERIF", kText, "", 0},
     {"Desactivaci\xC3\xB3n: ", 29, 41, "DESACTIVAR", kYesNo, "", 0},
     {"Tipo Identifiaci\xC3\xB3n: ", 7, 19, "TIP_IDEN", kText, "", 0},
-    {"Tel\xC3\xA9" "fono 1: ", 1, 13, "TELEFONO_1", kText, "", 0},
-    {"Tel\xC3\xA9" "fono 2: ", 2, 14, "TELEFONO_2", kText, "", 0},
+    {"Tel\xC3\xA9"
+     "fono 1: ",
+     1, 13, "TELEFONO_1", kText, "", 0},
+    {"Tel\xC3\xA9"
+     "fono 2: ",
+     2, 14, "TELEFONO_2", kText, "", 0},
     {"email: ", 3, 15, "EMAIL", kText, "", 0},
-    {"C\xC3\xA9" "dula: ", 4, 16, "CEDULA", kText, "", 0},
-    {"C\xC3\xB3" "digo Seguro: ", 65, 72, "C_CEDULA", kText, "", 0},
+    {"C\xC3\xA9"
+     "dula: ",
+     4, 16, "CEDULA", kText, "", 0},
+    {"C\xC3\xB3"
+     "digo Seguro: ",
+     65, 72, "C_CEDULA", kText, "", 0},
     {"Fecha Nacimiento: ", 9, 21, "NACIMIENTO", kDate, "", 0},
     {"Fecha Ingreso: ", 33, 45, "F_INGRESO", kDate, "", 0},
     {"Fecha Inicio Labores: ", 49, 51, "F_INICIO", kDate, "", 0},
@@ -58,7 +66,9 @@ constexpr DetailRow kRows[] = {
     {"Observaciones: ", 70, 77, "OBSERVA", kMemo, "", 0},
     {"Estado Civil: ", 8, 20, "E_CIVIL", kCivilStatus, "", 0},
     {"Sexo: ", 6, 18, "SEXO", kSex, "", 0},
-    {"C\xC3\xB3" "digo Tiempo: ", 32, 44, "COD_TIEMPO", kCode, "TIEMPO_E", 0},
+    {"C\xC3\xB3"
+     "digo Tiempo: ",
+     32, 44, "COD_TIEMPO", kCode, "TIEMPO_E", 0},
     {"Puesto: ", 26, 38, "PUESTO", kCode, "PUESTOS", 0},
     {"Tipo Empleado: ", 27, 39, "TIPO_EMP", kCode, "TIP_EMP", 0},
     {"Ocupaci\xC3\xB3n: ", 28, 40, "OCUPACION", kCode, "T_OCUPA", 0},
@@ -196,13 +206,15 @@ std::string ActionDescription::PRINT_AC(std::string text, const data::WDBTable& 
   bool hiring = false, vacation = false;
   if (types.Seek(data::Value(m_negocio + data::PADR(data::ALLTRIM(action.get("TIPO").text()), kCodeWidth)))) {
     type.flags = change_flags(types.get("CHECKS").text());
-    type.columns = {types.get("COD_COLUM").text(), types.get("COD_COLUM2").text(), types.get("COD_COLUM3").text()};
+    type.columns = {types.get("COD_COLUM").text(), types.get("COD_COLUM2").text(),
+                    types.get("COD_COLUM3").text()};
     hiring = types.get("ING_NUEVO").number() == 1;
     vacation = types.get("VACACIONES").number() == 1;
   }
   const std::string employee = data::PADR(data::ALLTRIM(action.get("COD_EMP").text()), kEmployeeWidth);
   data::WDBTable& before = table("ACC_ANT", "ACCIONES");
-  before.Seek(data::Value(m_negocio + employee + data::PADR(data::ALLTRIM(action.get("CODIGO").text()), kActionWidth)));
+  before.Seek(data::Value(m_negocio + employee +
+                          data::PADR(data::ALLTRIM(action.get("CODIGO").text()), kActionWidth)));
   data::WDBTable& enc_pers = table("ENC_PERS", "ENC_PERS2");
   enc_pers.Seek(data::Value(m_negocio + employee));
 
@@ -216,7 +228,8 @@ std::string ActionDescription::PRINT_AC(std::string text, const data::WDBTable& 
   const data::WDBTable& who = hiring ? action : enc_pers;
   text += "Nombre: " + html_text(data::ALLTRIM(who.get("NOMBRE").text())) + "<br>";
   text += "Fecha Ingreso: " + data::DTOC(who.get("F_INGRESO").date()) + "<br>";
-  text += "Departamento: " + html_text(data::ALLTRIM(code_description("ENC_DEPT", who.get("DEPTO")))) + "<br>";
+  text +=
+      "Departamento: " + html_text(data::ALLTRIM(code_description("ENC_DEPT", who.get("DEPTO")))) + "<br>";
   text += "Puesto: " + html_text(data::ALLTRIM(code_description("PUESTOS", who.get("PUESTO")))) + "<br>";
   text += "Salario: " + amount_text(action.get(hiring ? "VALOR_1" : "SALARIO").number()) + "<br>";
 
@@ -224,7 +237,8 @@ std::string ActionDescription::PRINT_AC(std::string text, const data::WDBTable& 
     // One computation per employee and run: every approver of a stage is shown the same balance.
     auto known = m_balances.find(employee);
     if (known == m_balances.end())
-      known = m_balances.emplace(employee, CALC_VACACIONES(m_session, m_negocio, m_today, employee).balance).first;
+      known = m_balances.emplace(employee, CALC_VACACIONES(m_session, m_negocio, m_today, employee).balance)
+                  .first;
     const double balance = known->second;
     const data::Date first = action.get("PV_INICIO").date();
     const data::Date last = action.get("PV_FINAL").date();
@@ -232,11 +246,20 @@ std::string ActionDescription::PRINT_AC(std::string text, const data::WDBTable& 
     const double days = first.is_blank() || last.is_blank() || last < first ? 0 : (last - first) + 1;
     text += "<br>VACACIONES: <br>";
     text += "Fecha Inicio: " + data::DTOC(first) + "<br>";
-    text += "Saldo Anterior: " + days_text(balance) + " d\xC3\xAD" "as <br>";
+    text += "Saldo Anterior: " + days_text(balance) +
+            " d\xC3\xAD"
+            "as <br>";
     text += "Finalizaci\xC3\xB3n: " + data::DTOC(last) + "<br>";
-    text += "D\xC3\xAD" "as a disfrutar: " + days_text(days) + " d\xC3\xAD" "as <br>";
+    text +=
+        "D\xC3\xAD"
+        "as a disfrutar: " +
+        days_text(days) +
+        " d\xC3\xAD"
+        "as <br>";
     text += "Se reincorpora: " + data::DTOC(action.get("PV_REINCOR").date()) + "<br>";
-    text += "Saldo Actual: " + days_text(balance - days) + " d\xC3\xAD" "as <br>";
+    text += "Saldo Actual: " + days_text(balance - days) +
+            " d\xC3\xAD"
+            "as <br>";
   }
   return IMP_DETALLE(std::move(text), before, action, type);
 }

@@ -110,7 +110,8 @@ class PersonnelActions {
   void request_all(const std::string& stage, const std::string& stage_name, const ActionApprover& approver) {
     const std::string key = m_negocio + stage;
     if (!m_acciones->Seek(data::Value(key))) return;
-    for (; !m_acciones->Eof() && m_acciones->get("NEGOCIO").text() + m_acciones->get("ETAPA_PLA").text() == key;
+    for (;
+         !m_acciones->Eof() && m_acciones->get("NEGOCIO").text() + m_acciones->get("ETAPA_PLA").text() == key;
          m_acciones->Skip()) {
       ++m_outcome.rows_read;
       if (!code_in_list(approver.deptos, m_acciones->get("DEPTO").text())) continue;
@@ -122,7 +123,8 @@ class PersonnelActions {
     data::WDBTable& accion = *m_acciones;
     const std::string codigo = data::ALLTRIM(accion.get("CODIGO").text());
     ++m_outcome.rows_read;
-    if (!m_types->Seek(data::Value(m_negocio + data::PADR(data::ALLTRIM(accion.get("TIPO").text()), kStageWidth)))) {
+    if (!m_types->Seek(
+            data::Value(m_negocio + data::PADR(data::ALLTRIM(accion.get("TIPO").text()), kStageWidth)))) {
       report(m_run, "Acción " + codigo + ": no existe su tipo de acción \"" +
                         data::ALLTRIM(accion.get("TIPO").text()) + "\"; no se pide su aprobación");
       ++m_outcome.skipped;

@@ -88,8 +88,9 @@ data::Date anniversary(const data::Date& start, int year) {
 VacationBalance vacation_balance(const std::vector<VacationBand>& bands, const data::Date& start,
                                  const data::Date& cutoff, double hours_taken, double factor,
                                  const RecentDays& recent_days) {
-  const RecentDays recent =
-      recent_days ? recent_days : [&bands](int from, int count) { return recent_month_days(bands, from, count); };
+  const RecentDays recent = recent_days ? recent_days : [&bands](int from, int count) {
+    return recent_month_days(bands, from, count);
+  };
   VacationBalance result;
   const int service = GET_MESES(start, cutoff);
   int last_band = -1;

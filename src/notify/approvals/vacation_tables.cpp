@@ -24,7 +24,8 @@ std::vector<VacationBand> read_bands(data::WDBTable& det_vac, const std::string&
   std::vector<VacationBand> bands;
   const std::string key = negocio + code_key(scheme, kCodeWidth);
   det_vac.Seek(data::Value(key), true);
-  for (; !det_vac.Eof() && det_vac.get("NEGOCIO").text() + det_vac.get("CODIGO").text() == key; det_vac.Skip())
+  for (; !det_vac.Eof() && det_vac.get("NEGOCIO").text() + det_vac.get("CODIGO").text() == key;
+       det_vac.Skip())
     bands.push_back({static_cast<int>(det_vac.get("MES").number()), det_vac.get("D_ANHO").number(),
                      det_vac.get("D_MES").number()});
   return bands;
@@ -32,7 +33,8 @@ std::vector<VacationBand> read_bands(data::WDBTable& det_vac, const std::string&
 
 // One row per month of service of the scheme, from its first band's month to month 800, each with
 // the figures of the band it falls in.
-void fill_month_table(data::WDBTable& months, const std::string& scheme, const std::vector<VacationBand>& bands) {
+void fill_month_table(data::WDBTable& months, const std::string& scheme,
+                      const std::vector<VacationBand>& bands) {
   for (std::size_t i = 0; i < bands.size(); ++i) {
     const int last = i + 1 < bands.size() ? bands[i + 1].mes - 1 : kLastMonth;
     for (int month = bands[i].mes; month <= last; ++month) {
@@ -111,14 +113,14 @@ VacationBalance CALC_VACACIONES(data::TableSession& session, std::string_view ne
     if (enc_vac.Seek(data::Value(negocio + "1"))) scheme = enc_vac.get("CODIGO").text();
   }
   scheme = code_key(scheme, kCodeWidth);
-  const std::vector<VacationBand> bands = data::ALLTRIM(scheme).empty()
-                                              ? std::vector<VacationBand>{}
-                                              : read_bands(det_vac, negocio, scheme);
+  const std::vector<VacationBand> bands =
+      data::ALLTRIM(scheme).empty() ? std::vector<VacationBand>{} : read_bands(det_vac, negocio, scheme);
   fill_month_table(months, scheme, bands);
 
-  const double factor = tiempo_e.Seek(data::Value(negocio + code_key(enc_pers.get("COD_TIEMPO").text(), kCodeWidth)))
-                            ? tiempo_e.get("FACTOR").number()
-                            : 0;
+  const double factor =
+      tiempo_e.Seek(data::Value(negocio + code_key(enc_pers.get("COD_TIEMPO").text(), kCodeWidth)))
+          ? tiempo_e.get("FACTOR").number()
+          : 0;
 
   double hours = 0;
   const std::string line_prefix = negocio + emp + "1";
@@ -141,10 +143,9 @@ VacationBalance CALC_VACACIONES(data::TableSession& session, std::string_view ne
     if (columns.get("VAC_PAGADA").number() == 1) hours += lines.get("VALOR_1").number();
   }
 
-  const VacationBalance figures =
-      vacation_balance(bands, start, cutoff, hours, factor, [&](int from_month, int count) {
-        return CONVERTIR_MESES_A_DIAS(months, scheme, from_month, count);
-      });
+  const VacationBalance figures = vacation_balance(
+      bands, start, cutoff, hours, factor,
+      [&](int from_month, int count) { return CONVERTIR_MESES_A_DIAS(months, scheme, from_month, count); });
 
   const std::string depto = enc_pers.get("DEPTO").text();
   {
@@ -158,7 +159,8 @@ VacationBalance CALC_VACACIONES(data::TableSession& session, std::string_view ne
     result.put("DIAS_DISF", data::Value(data::xbase_round(figures.taken, 2)));
     result.put("DIAS_ACUMU", data::Value(data::xbase_round(figures.balance, 2)));
     result.put("COD_DEPAR", data::Value(depto));
-    result.put("NOMB_DEPAR", enc_dept.Seek(data::Value(negocio + depto)) ? enc_dept.get("DESCRIP") : data::Value(""));
+    result.put("NOMB_DEPAR",
+               enc_dept.Seek(data::Value(negocio + depto)) ? enc_dept.get("DESCRIP") : data::Value(""));
     result.put("DIAS_MADU", data::Value(data::xbase_round(figures.matured, 2)));
     lock.commit();
   }

@@ -25,29 +25,50 @@ class ActionDescriptionTest : public ::testing::Test {
  protected:
   ActionDescriptionTest() {
     testing::add_personnel_payroll(site);
-    for (const auto& [table, code, descrip] :
-         {std::tuple{"T_OCUPA", "COC1", "Cocinero"}, {"T_OCUPA", "COC2", "Jefe de cocina"},
-          {"PERF_E_S", "P1", "Operativo"}, {"PERF_E_S", "P2", "Mando medio"}, {"ENC_VAC", "B", "Extendido"},
-          {"TIP_EMP", "FIJ", "Fijo"}, {"TIP_EMP", "TMP", "Temporal"}})
+    for (const auto& [table, code, descrip] : {std::tuple{"T_OCUPA", "COC1", "Cocinero"},
+                                               {"T_OCUPA", "COC2", "Jefe de cocina"},
+                                               {"PERF_E_S", "P1", "Operativo"},
+                                               {"PERF_E_S", "P2", "Mando medio"},
+                                               {"ENC_VAC", "B", "Extendido"},
+                                               {"TIP_EMP", "FIJ", "Fijo"},
+                                               {"TIP_EMP", "TMP", "Temporal"}})
       site.add(table, {{"NEGOCIO", Value("HOTEL1")}, {"CODIGO", Value(code)}, {"DESCRIP", Value(descrip)}});
-    site.add("ACC_ANT", {{"NEGOCIO", Value("HOTEL1")},  {"CODIGO", Value("A-1")},
-                         {"COD_EMP", Value("E1")},      {"NOMBRE_2", Value("Ana")},
-                         {"DIRECCION", Value("Calle 1")}, {"EMAIL", Value("ana@correo.test")},
-                         {"E_CIVIL", Value("00")},      {"DESACTIVAR", Value(0)},
-                         {"F_INGRESO", day(2024, 3, 10)}, {"VALOR_1", Value(1000)},
-                         {"OCUPACION", Value("COC1")},  {"PERFIL", Value("P1")},
-                         {"TIPO_VAC", Value("A")},      {"TIPO_EMP", Value("FIJ")},
-                         {"SEXO", Value("1")},          {"CEDULA", Value("1-111-111")}});
-    site.add("ACCIONES", {{"NEGOCIO", Value("HOTEL1")},    {"CODIGO", Value("A-1")},
-                          {"COD_EMP", Value("E1")},        {"NOMBRE", Value("Ana Gómez")},
-                          {"TIPO", Value("ALZ")},          {"NOMBRE_2", Value("Ana María")},
-                          {"DIRECCION", Value("<b>Calle</b> 2 & 3")}, {"EMAIL", Value("ana@hotel.test")},
-                          {"E_CIVIL", Value("01")},        {"DESACTIVAR", Value(1)},
-                          {"F_INGRESO", day(2024, 3, 15)}, {"VALOR_1", Value(1200)},
-                          {"OCUPACION", Value("COC2")},    {"PERFIL", Value("P2")},
-                          {"TIPO_VAC", Value("B")},        {"TIPO_EMP", Value("TMP")},
-                          {"SEXO", Value("1")},            {"CEDULA", Value("1-111-111")},
-                          {"SALARIO", Value(1200)},        {"FECHA", day(2026, 12, 10)},
+    site.add("ACC_ANT", {{"NEGOCIO", Value("HOTEL1")},
+                         {"CODIGO", Value("A-1")},
+                         {"COD_EMP", Value("E1")},
+                         {"NOMBRE_2", Value("Ana")},
+                         {"DIRECCION", Value("Calle 1")},
+                         {"EMAIL", Value("ana@correo.test")},
+                         {"E_CIVIL", Value("00")},
+                         {"DESACTIVAR", Value(0)},
+                         {"F_INGRESO", day(2024, 3, 10)},
+                         {"VALOR_1", Value(1000)},
+                         {"OCUPACION", Value("COC1")},
+                         {"PERFIL", Value("P1")},
+                         {"TIPO_VAC", Value("A")},
+                         {"TIPO_EMP", Value("FIJ")},
+                         {"SEXO", Value("1")},
+                         {"CEDULA", Value("1-111-111")}});
+    site.add("ACCIONES", {{"NEGOCIO", Value("HOTEL1")},
+                          {"CODIGO", Value("A-1")},
+                          {"COD_EMP", Value("E1")},
+                          {"NOMBRE", Value("Ana Gómez")},
+                          {"TIPO", Value("ALZ")},
+                          {"NOMBRE_2", Value("Ana María")},
+                          {"DIRECCION", Value("<b>Calle</b> 2 & 3")},
+                          {"EMAIL", Value("ana@hotel.test")},
+                          {"E_CIVIL", Value("01")},
+                          {"DESACTIVAR", Value(1)},
+                          {"F_INGRESO", day(2024, 3, 15)},
+                          {"VALOR_1", Value(1200)},
+                          {"OCUPACION", Value("COC2")},
+                          {"PERFIL", Value("P2")},
+                          {"TIPO_VAC", Value("B")},
+                          {"TIPO_EMP", Value("TMP")},
+                          {"SEXO", Value("1")},
+                          {"CEDULA", Value("1-111-111")},
+                          {"SALARIO", Value(1200)},
+                          {"FECHA", day(2026, 12, 10)},
                           {"F_CAMBIO", day(2027, 1, 1)}});
   }
 
@@ -70,16 +91,14 @@ TEST_F(ActionDescriptionTest, EachFieldHasItsOwnFlagsAndShowsBeforeAndAfter) {
       {"deactivation", type_with({29, 41}), "Desactivación: NO-> SI<br>"},
       // The new address is flag 17 with the old one at 5; flag 15 is the new e-mail address only.
       {"new e-mail", type_with({15}), "email: ana@hotel.test <br>"},
-      {"address, written as text",
-       type_with({5, 17}),
+      {"address, written as text", type_with({5, 17}),
        "Dirección: Calle 1 -> &lt;b&gt;Calle&lt;/b&gt; 2 &amp; 3 <br>"},
       {"occupation", type_with({28, 40}), "Ocupación: Cocinero -> Jefe de cocina <br>"},
       {"profile", type_with({36, 48}), "Perfil: Operativo -> Mando medio <br>"},
       {"vacation scheme", type_with({35, 47}), "Tipo Vacaciones: -> Extendido <br>"},
       {"payroll column", type_with({79, 80}), "Valor: Salario base 1,000.00-> 1,200.00<br>"},
       {"sex", type_with({6, 18}), "Sexo: Femenino-> Femenino<br>"},
-      {"two rows in the table's order",
-       type_with({12 + 10, 26 + 12 + 1}),
+      {"two rows in the table's order", type_with({12 + 10, 26 + 12 + 1}),
        "Nombre: Ana María <br>Tipo Empleado: Temporal <br>"},
   };
   auto before = data::USE(site.session, {}, "ACC_ANT", "ACCIONES");
@@ -104,21 +123,31 @@ TEST_F(ActionDescriptionTest, PrintDescribesTheEmployeeOrTheHiredPerson) {
 
   // A hiring describes the person from the action (the employee record is not there yet), with the
   // first payroll value as the salary; remarks come first, on one line.
-  site.add("TIP_ACC2", {{"NEGOCIO", Value("HOTEL1")}, {"CODIGO", Value("ING")}, {"DESCRIP", Value("Ingreso")},
-                        {"ING_NUEVO", Value(1)}, {"CHECKS", Value("")}});
-  site.add("ACCIONES", {{"NEGOCIO", Value("HOTEL1")},  {"CODIGO", Value("A-2")},
-                        {"COD_EMP", Value("E9")},      {"NOMBRE", Value("Luis <Pérez>")},
-                        {"TIPO", Value("ING")},        {"DEPTO", Value("BAR")},
-                        {"PUESTO", Value("AYU")},      {"F_INGRESO", day(2027, 1, 4)},
-                        {"VALOR_1", Value(900)},       {"SALARIO", Value(1)},
-                        {"FECHA", day(2026, 12, 11)},  {"F_CAMBIO", day(2027, 1, 4)},
+  site.add("TIP_ACC2", {{"NEGOCIO", Value("HOTEL1")},
+                        {"CODIGO", Value("ING")},
+                        {"DESCRIP", Value("Ingreso")},
+                        {"ING_NUEVO", Value(1)},
+                        {"CHECKS", Value("")}});
+  site.add("ACCIONES", {{"NEGOCIO", Value("HOTEL1")},
+                        {"CODIGO", Value("A-2")},
+                        {"COD_EMP", Value("E9")},
+                        {"NOMBRE", Value("Luis <Pérez>")},
+                        {"TIPO", Value("ING")},
+                        {"DEPTO", Value("BAR")},
+                        {"PUESTO", Value("AYU")},
+                        {"F_INGRESO", day(2027, 1, 4)},
+                        {"VALOR_1", Value(900)},
+                        {"SALARIO", Value(1)},
+                        {"FECHA", day(2026, 12, 11)},
+                        {"F_CAMBIO", day(2027, 1, 4)},
                         {"OBSERVA", Value("Contrato\r\na prueba")}});
   ASSERT_TRUE(action->Seek(Value(data::PADR("HOTEL1", 15) + "A-2")));
-  EXPECT_EQ(description.PRINT_AC("", *action),
-            "Fecha Elaboración: 11/12/26<br>Fecha Cambio: 04/01/27<br>"
-            "<strong>Observaciones: </strong>Contrato a prueba<br><br>"
-            "Nombre: Luis &lt;Pérez&gt;<br>Fecha Ingreso: 04/01/27<br>Departamento: Bar<br>Puesto: Ayudante<br>"
-            "Salario: 900.00<br>");
+  EXPECT_EQ(
+      description.PRINT_AC("", *action),
+      "Fecha Elaboración: 11/12/26<br>Fecha Cambio: 04/01/27<br>"
+      "<strong>Observaciones: </strong>Contrato a prueba<br><br>"
+      "Nombre: Luis &lt;Pérez&gt;<br>Fecha Ingreso: 04/01/27<br>Departamento: Bar<br>Puesto: Ayudante<br>"
+      "Salario: 900.00<br>");
 }
 
 TEST(ActionDescription, ChangeFlagsReadTheTypesText) {

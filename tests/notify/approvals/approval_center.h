@@ -50,7 +50,8 @@ inline std::string marker(const std::string& message, const std::string& keyword
   if (at == std::string::npos) return "";
   const std::size_t start = text.rfind('\n', at) == std::string::npos ? 0 : text.rfind('\n', at) + 1;
   std::string line = text.substr(start, text.find('\n', at) - start);
-  if (const std::size_t k = line.find(keyword + " "); k != std::string::npos) line.erase(k, keyword.size() + 1);
+  if (const std::size_t k = line.find(keyword + " "); k != std::string::npos)
+    line.erase(k, keyword.size() + 1);
   std::string clean;
   for (char c : line)
     if (c != ':' && c != '\r') clean += c;
@@ -97,8 +98,8 @@ class ApprovalCenterTest : public ::testing::Test {
       errors.push_back(error.detail());
     });
     ws.REGISTERCLASS("Frame");
-    frame = ws.CREATEWINDOW("Frame", "MailServer Quarvelt", ui::platform::WS_OVERLAPPED | ui::platform::WS_VISIBLE,
-                            0, 0, 800, 600, 0, 0);
+    frame = ws.CREATEWINDOW("Frame", "MailServer Quarvelt",
+                            ui::platform::WS_OVERLAPPED | ui::platform::WS_VISIBLE, 0, 0, 800, 600, 0, 0);
     host = std::make_unique<ui::DialogHost>(ws, frame, 0);
     settings.XAPPHANDLE = frame;
   }
@@ -128,8 +129,8 @@ class ApprovalCenterTest : public ::testing::Test {
   // Clicks a link of a mail in the approver's mail program and sends what it prepared.
   int answer(const std::filesystem::path& mail, const char* link) {
     const std::string command =
-        std::string("/usr/bin/python3 " QV_SOURCE_DIR "/tests/notify/approvals/mail_program.py ") + mail.string() +
-        " " + link + " " + approver + " " + center_servers().host() + " " +
+        std::string("/usr/bin/python3 " QV_SOURCE_DIR "/tests/notify/approvals/mail_program.py ") +
+        mail.string() + " " + link + " " + approver + " " + center_servers().host() + " " +
         std::to_string(center_servers().port("SMTP_PLAIN_PORT")) + " > /dev/null";
     return std::system(command.c_str());
   }
@@ -145,8 +146,9 @@ class ApprovalCenterTest : public ::testing::Test {
   transport::MailAccount account;
   transport::MailEngineState engine;
   std::vector<std::string> status_lines;
-  CenterServices services{site.session, account, engine, {}, {},
-                          [this](std::string_view line) { status_lines.emplace_back(line); }};
+  CenterServices services{site.session, account,
+                          engine,       {},
+                          {},           [this](std::string_view line) { status_lines.emplace_back(line); }};
   std::string approver, replies;
   MAILSERVER* center = nullptr;
   std::vector<std::string> errors;

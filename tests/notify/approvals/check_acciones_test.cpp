@@ -82,7 +82,8 @@ class CheckAccionesTest : public ::testing::Test {
   }
   std::vector<std::string> recipients() const {
     std::vector<std::string> to;
-    for (const TemplateMail& mail : outbox.templates) to.push_back(mail.to + " " + pair_value(mail, "XNUM_REF"));
+    for (const TemplateMail& mail : outbox.templates)
+      to.push_back(mail.to + " " + pair_value(mail, "XNUM_REF"));
     return to;
   }
 
@@ -105,10 +106,10 @@ TEST_F(CheckAccionesTest, RequestCarriesTheActionItsDescriptionAndAVerifiableTok
   EXPECT_EQ(mail.cr_tipo, 1);
   std::vector<std::string> order;
   for (const auto& pair : mail.pairs) order.push_back(pair.first);
-  EXPECT_EQ(order, (std::vector<std::string>{"XMAIL_TO", "XMONITOR", "XNUM_REF", "XACCION", "XNOMBRE", "XTIPO",
-                                             "XNEGOCIO", "XCHECKSUM", "XETAPA", "XCOD_E", "XDETALLE",
-                                             "LNK_MAIL_TO", "LNK_MONITOR", "LNK_NUM_REF", "LNK_COD_E",
-                                             "LNK_CHECKSUM"}));
+  EXPECT_EQ(order,
+            (std::vector<std::string>{"XMAIL_TO", "XMONITOR", "XNUM_REF", "XACCION", "XNOMBRE", "XTIPO",
+                                      "XNEGOCIO", "XCHECKSUM", "XETAPA", "XCOD_E", "XDETALLE", "LNK_MAIL_TO",
+                                      "LNK_MONITOR", "LNK_NUM_REF", "LNK_COD_E", "LNK_CHECKSUM"}));
   EXPECT_EQ(pair_value(mail, "XMAIL_TO"), "acciones@hotel.test");
   EXPECT_EQ(pair_value(mail, "XMONITOR"), "rh@hotel.test");
   EXPECT_EQ(pair_value(mail, "XACCION"), "A-1");
@@ -128,11 +129,10 @@ TEST_F(CheckAccionesTest, RequestCarriesTheActionItsDescriptionAndAVerifiableTok
   auto acciones = data::USE(site.session, {}, "ACCIONES", "ACCIONES13");
   auto notif_ac = data::USE(site.session, {}, "NOTIF_AC", "NOTIF_AC");
   ActionBook book(*acciones, *notif_ac);
-  ReplyMarkers reply{"HOTEL1", DocumentKind::PersonnelAction, pair_value(mail, "XCHECKSUM"),
-                     "RH@HOTEL.TEST", "A-1", "P002"};
+  ReplyMarkers reply{
+      "HOTEL1", DocumentKind::PersonnelAction, pair_value(mail, "XCHECKSUM"), "RH@HOTEL.TEST", "A-1", "P002"};
   EXPECT_EQ(verify_reply(kSecret, reply, book), ReplyVerdict::Valid);
-  EXPECT_FALSE(token_matches(kSecret,
-                             {"HOTEL1", DocumentKind::Purchase, "A-1", "P002", "rh@hotel.test", 1},
+  EXPECT_FALSE(token_matches(kSecret, {"HOTEL1", DocumentKind::Purchase, "A-1", "P002", "rh@hotel.test", 1},
                              reply.checksum))
       << "a personnel action's token is not a purchase's";
 
@@ -156,7 +156,8 @@ TEST_F(CheckAccionesTest, TwiceInTheSameMinuteQueuesOnce) {
   EXPECT_EQ(run_at("10:00:40").requests, 0);
   EXPECT_EQ(outbox.templates.size(), 1u);
   EXPECT_EQ(site.read("ACCIONES", action1, "NUM_ENVIO").number(), 1);
-  EXPECT_EQ(run_at("10:05:00").requests, 0) << "the stage may pass, the approver is not due before 15 minutes";
+  EXPECT_EQ(run_at("10:05:00").requests, 0)
+      << "the stage may pass, the approver is not due before 15 minutes";
   EXPECT_EQ(run_at("10:20:00").requests, 1) << "due again after TIEMPO1";
   EXPECT_EQ(site.read("ACCIONES", action1, "NUM_ENVIO").number(), 2);
 }
@@ -174,16 +175,18 @@ TEST_F(CheckAccionesTest, WhoIsAskedForWhichAction) {
   set("ACCIONES", action1, "NUM_ENVIO", Value(1));
   run_at("10:00:00");
   // Stage by stage, approvers in the order of their register (by address).
-  EXPECT_EQ(recipients(), (std::vector<std::string>{"todos@hotel.test A-3", "bar@hotel.test A-2", "rh@hotel.test A-1",
-                                                    "todos@hotel.test A-1", "todos@hotel.test A-2"}));
+  EXPECT_EQ(recipients(),
+            (std::vector<std::string>{"todos@hotel.test A-3", "bar@hotel.test A-2", "rh@hotel.test A-1",
+                                      "todos@hotel.test A-1", "todos@hotel.test A-2"}));
   ASSERT_EQ(status.size(), 1u);
   EXPECT_NE(status[0].find("otrobuzon@hotel.test"), std::string::npos);
   EXPECT_EQ(site.read("ACCIONES", 2, "NUM_ENVIO").number(), 5);
 
   outbox.templates.clear();
   run_at("10:45:00");  // 45 minutes after the last request: only those without ESPERA.
-  EXPECT_EQ(recipients(), (std::vector<std::string>{"todos@hotel.test A-3", "bar@hotel.test A-2", "rh@hotel.test A-1",
-                                                    "todos@hotel.test A-1", "todos@hotel.test A-2"}));
+  EXPECT_EQ(recipients(),
+            (std::vector<std::string>{"todos@hotel.test A-3", "bar@hotel.test A-2", "rh@hotel.test A-1",
+                                      "todos@hotel.test A-1", "todos@hotel.test A-2"}));
 }
 
 TEST_F(CheckAccionesTest, AnActionNeverMailedIsAskedAtOnceWhateverTheWait) {
@@ -245,7 +248,8 @@ TEST_F(CheckAccionesTest, NothingSentAndNothingChangedWithoutTemplateKeyOrOutbox
 TEST_F(CheckAccionesTest, AnActionLockedByAnotherProgramIsLeftForTheNextCycle) {
   data::testing::ManualRetryClock clock;
   data::testing::RecordingMessageBoxSink messages{&clock};
-  data::TableSession other{data::TableSettings{site.folder.path(), "", 0, "", "MLS", "DBFCDX"}, messages, clock};
+  data::TableSession other{data::TableSettings{site.folder.path(), "", 0, "", "MLS", "DBFCDX"}, messages,
+                           clock};
   auto held = data::USE(other, {}, "ACCIONES");
   held->GoTo(action1);
   ASSERT_TRUE(held->RLock());

@@ -74,7 +74,8 @@ TEST_F(PersonnelCenterTest, TheRequestShowsTheBalanceAndItsAprobarLinkAnswersWit
   EXPECT_EQ(markers.numref, "AP-77");
   EXPECT_EQ(markers.codetap1, "P002");
 
-  const data::Result<approvals::SiteSecret> secret = approvals::SiteSecret::load_or_create(site.folder.path());
+  const data::Result<approvals::SiteSecret> secret =
+      approvals::SiteSecret::load_or_create(site.folder.path());
   ASSERT_TRUE(secret) << secret.error().text;
   auto acciones = data::USE(site.session, {}, "ACCIONES", "ACCIONES13");
   auto notif_ac = data::USE(site.session, {}, "NOTIF_AC", "NOTIF_AC");

@@ -70,7 +70,8 @@ TEST_F(PurchaseCenterTest, TheAprobarLinkOfTheMailedRequestAnswersWithMarkersThe
   EXPECT_EQ(markers.monitor, approver);
   EXPECT_EQ(markers.checksum.size(), 64u);
 
-  const data::Result<approvals::SiteSecret> secret = approvals::SiteSecret::load_or_create(site.folder.path());
+  const data::Result<approvals::SiteSecret> secret =
+      approvals::SiteSecret::load_or_create(site.folder.path());
   ASSERT_TRUE(secret) << secret.error().text;
   auto enc_com = data::USE(site.session, {}, "ENC_COM", "ENC_COM");
   auto notifica = data::USE(site.session, {}, "NOTIFICA", "NOTIFICA");

@@ -31,7 +31,8 @@ class VacationTablesTest : public ::testing::Test {
     scheme("D", 1, {{1, 15, 1.25}});
     site.add("TIEMPO_E", {{"NEGOCIO", Value("HOTEL1")}, {"CODIGO", Value("T8")}, {"FACTOR", Value(8)}});
     site.add("TIEMPO_E", {{"NEGOCIO", Value("HOTEL1")}, {"CODIGO", Value("T0")}, {"FACTOR", Value(0)}});
-    site.add("ENC_DEPT", {{"NEGOCIO", Value("HOTEL1")}, {"CODIGO", Value("COC")}, {"DESCRIP", Value("Cocina")}});
+    site.add("ENC_DEPT",
+             {{"NEGOCIO", Value("HOTEL1")}, {"CODIGO", Value("COC")}, {"DESCRIP", Value("Cocina")}});
     column("COC", "VAC", day(2020, 1, 1), 1);
     column("COC", "BON", day(2020, 1, 1), 0);
     column("BAR", "VAC", day(2020, 1, 1), 0);
@@ -69,7 +70,8 @@ class VacationTablesTest : public ::testing::Test {
                           {"FECHA", fecha},
                           {"DEPTO", Value(depto)}});
   }
-  void line(const std::string& employee, Value fecha, const char* vacacion, const char* column, double hours) {
+  void line(const std::string& employee, Value fecha, const char* vacacion, const char* column,
+            double hours) {
     site.add("H_D_PERS", {{"NEGOCIO", Value("HOTEL1")},
                           {"COD_EMP", Value(employee)},
                           {"VACACION", Value(vacacion)},
@@ -98,24 +100,46 @@ TEST_F(VacationTablesTest, HoursTakenComeFromPaidVacationLinesUpToTheCutoff) {
   // Every employee started on 10 March 2024 under scheme A: 29 months of service at the cut-off earn
   // 29 days, of which the 5 since the last anniversary have not matured.
   const std::vector<Case> cases = {
-      {"a paid line on a payroll date", "T8", {{day(2025, 6, 1), "COC"}}, {{day(2025, 6, 1), "1", "VAC", 8}}, 1},
+      {"a paid line on a payroll date",
+       "T8",
+       {{day(2025, 6, 1), "COC"}},
+       {{day(2025, 6, 1), "1", "VAC", 8}},
+       1},
       {"16 hours at 8 a day", "T8", {{day(2025, 6, 1), "COC"}}, {{day(2025, 6, 1), "1", "VAC", 16}}, 2},
       {"the department in force is the last header before the line",
        "T8",
        {{day(2025, 6, 1), "BAR"}, {day(2025, 9, 1), "COC"}},
        {{day(2025, 7, 15), "1", "VAC", 8}},
        1},
-      {"a column that does not pay vacation", "T8", {{day(2025, 6, 1), "COC"}}, {{day(2025, 6, 1), "1", "BON", 8}}, 0},
-      {"the column's setting in force at the line's date", "T8",
-       {{day(2024, 6, 1), "BAR"}}, {{day(2024, 12, 1), "1", "VAC", 8}, {day(2025, 2, 1), "1", "VAC", 8}}, 1},
+      {"a column that does not pay vacation",
+       "T8",
+       {{day(2025, 6, 1), "COC"}},
+       {{day(2025, 6, 1), "1", "BON", 8}},
+       0},
+      {"the column's setting in force at the line's date",
+       "T8",
+       {{day(2024, 6, 1), "BAR"}},
+       {{day(2024, 12, 1), "1", "VAC", 8}, {day(2025, 2, 1), "1", "VAC", 8}},
+       1},
       {"not a vacation line", "T8", {{day(2025, 6, 1), "COC"}}, {{day(2025, 6, 1), "0", "VAC", 8}}, 0},
       {"after the cut-off", "T8", {{day(2025, 6, 1), "COC"}}, {{day(2026, 8, 11), "1", "VAC", 8}}, 0},
       {"on the cut-off", "T8", {{day(2025, 6, 1), "COC"}}, {{day(2026, 8, 10), "1", "VAC", 8}}, 1},
       {"before the start", "T8", {{day(2024, 1, 1), "COC"}}, {{day(2024, 3, 9), "1", "VAC", 8}}, 0},
-      {"no payroll header at or before the line", "T8", {{day(2025, 7, 1), "COC"}},
-       {{day(2025, 6, 1), "1", "VAC", 8}}, 0},
-      {"a factor of 0 counts no day", "T0", {{day(2025, 6, 1), "COC"}}, {{day(2025, 6, 1), "1", "VAC", 8}}, 0},
-      {"an unknown time code counts no day", "T9", {{day(2025, 6, 1), "COC"}}, {{day(2025, 6, 1), "1", "VAC", 8}}, 0},
+      {"no payroll header at or before the line",
+       "T8",
+       {{day(2025, 7, 1), "COC"}},
+       {{day(2025, 6, 1), "1", "VAC", 8}},
+       0},
+      {"a factor of 0 counts no day",
+       "T0",
+       {{day(2025, 6, 1), "COC"}},
+       {{day(2025, 6, 1), "1", "VAC", 8}},
+       0},
+      {"an unknown time code counts no day",
+       "T9",
+       {{day(2025, 6, 1), "COC"}},
+       {{day(2025, 6, 1), "1", "VAC", 8}},
+       0},
   };
   for (std::size_t i = 0; i < cases.size(); ++i) {
     const Case& c = cases[i];
@@ -207,12 +231,9 @@ TEST(VacationMonthTable, DaysOfMonthsCountedDownwardWithinTheScheme) {
     double days;
   };
   const Case cases[] = {
-      {"three months down from 4", "A", 4, 3, 4 + 3 + 2},
-      {"stops at month 1", "A", 4, 10, 4 + 3 + 2 + 1},
-      {"a month the table lacks", "A", 5, 3, 0},
-      {"no rows asked", "A", 4, 0, 0},
-      {"the first row of the table", "A", 1, 3, 1},
-      {"another scheme's rows", "B", 5, 3, 100},
+      {"three months down from 4", "A", 4, 3, 4 + 3 + 2}, {"stops at month 1", "A", 4, 10, 4 + 3 + 2 + 1},
+      {"a month the table lacks", "A", 5, 3, 0},          {"no rows asked", "A", 4, 0, 0},
+      {"the first row of the table", "A", 1, 3, 1},       {"another scheme's rows", "B", 5, 3, 100},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
