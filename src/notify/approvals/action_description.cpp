@@ -36,24 +36,16 @@ constexpr DetailRow kRows[] = {
     {"Apellido 1: ", 11, 23, "APELLIDO_1", kText, "", 0},
     {"Apellido 2: ", 12, 24, "APELLIDO_2", kText, "", 0},
     {"Departamento: ", 30, 42, "DEPTO", kText, "", 0},
-    {"Asociaci\xC3\xB3n: ", 25, 37, "ASOCIACION", kYesNo, "", 0},
-    {"Direcci\xC3\xB3n: ", 5, 17, "DIRECCION", kText, "", 0},
+    {"Asociación: ", 25, 37, "ASOCIACION", kYesNo, "", 0},
+    {"Dirección: ", 5, 17, "DIRECCION", kText, "", 0},
     {"Dig. Verificador: ", 54, 60, "DIG_VERIF", kText, "", 0},
-    {"Desactivaci\xC3\xB3n: ", 29, 41, "DESACTIVAR", kYesNo, "", 0},
-    {"Tipo Identifiaci\xC3\xB3n: ", 7, 19, "TIP_IDEN", kText, "", 0},
-    {"Tel\xC3\xA9"
-     "fono 1: ",
-     1, 13, "TELEFONO_1", kText, "", 0},
-    {"Tel\xC3\xA9"
-     "fono 2: ",
-     2, 14, "TELEFONO_2", kText, "", 0},
+    {"Desactivación: ", 29, 41, "DESACTIVAR", kYesNo, "", 0},
+    {"Tipo Identifiación: ", 7, 19, "TIP_IDEN", kText, "", 0},
+    {"Teléfono 1: ", 1, 13, "TELEFONO_1", kText, "", 0},
+    {"Teléfono 2: ", 2, 14, "TELEFONO_2", kText, "", 0},
     {"email: ", 3, 15, "EMAIL", kText, "", 0},
-    {"C\xC3\xA9"
-     "dula: ",
-     4, 16, "CEDULA", kText, "", 0},
-    {"C\xC3\xB3"
-     "digo Seguro: ",
-     65, 72, "C_CEDULA", kText, "", 0},
+    {"Cédula: ", 4, 16, "CEDULA", kText, "", 0},
+    {"Código Seguro: ", 65, 72, "C_CEDULA", kText, "", 0},
     {"Fecha Nacimiento: ", 9, 21, "NACIMIENTO", kDate, "", 0},
     {"Fecha Ingreso: ", 33, 45, "F_INGRESO", kDate, "", 0},
     {"Fecha Inicio Labores: ", 49, 51, "F_INICIO", kDate, "", 0},
@@ -66,12 +58,10 @@ constexpr DetailRow kRows[] = {
     {"Observaciones: ", 70, 77, "OBSERVA", kMemo, "", 0},
     {"Estado Civil: ", 8, 20, "E_CIVIL", kCivilStatus, "", 0},
     {"Sexo: ", 6, 18, "SEXO", kSex, "", 0},
-    {"C\xC3\xB3"
-     "digo Tiempo: ",
-     32, 44, "COD_TIEMPO", kCode, "TIEMPO_E", 0},
+    {"Código Tiempo: ", 32, 44, "COD_TIEMPO", kCode, "TIEMPO_E", 0},
     {"Puesto: ", 26, 38, "PUESTO", kCode, "PUESTOS", 0},
     {"Tipo Empleado: ", 27, 39, "TIPO_EMP", kCode, "TIP_EMP", 0},
-    {"Ocupaci\xC3\xB3n: ", 28, 40, "OCUPACION", kCode, "T_OCUPA", 0},
+    {"Ocupación: ", 28, 40, "OCUPACION", kCode, "T_OCUPA", 0},
     {"Perfil: ", 36, 48, "PERFIL", kCode, "PERF_E_S", 0},
     {"Tipo Vacaciones: ", 35, 47, "TIPO_VAC", kCode, "ENC_VAC", 0},
 };
@@ -105,7 +95,7 @@ std::string civil_status(std::string_view code) {
   if (trimmed == "00") return "Soltero";
   if (trimmed == "01") return "Casado";
   if (trimmed == "02") return "Divorciado";
-  if (trimmed == "03") return "Uni\xC3\xB3n Libre";
+  if (trimmed == "03") return "Unión Libre";
   return "";
 }
 
@@ -218,7 +208,7 @@ std::string ActionDescription::PRINT_AC(std::string text, const data::WDBTable& 
   data::WDBTable& enc_pers = table("ENC_PERS", "ENC_PERS2");
   enc_pers.Seek(data::Value(m_negocio + employee));
 
-  text += "Fecha Elaboraci\xC3\xB3n: " + data::DTOC(action.get("FECHA").date()) + "<br>";
+  text += "Fecha Elaboración: " + data::DTOC(action.get("FECHA").date()) + "<br>";
   text += "Fecha Cambio: " + data::DTOC(action.get("F_CAMBIO").date()) + "<br>";
   const std::string remarks = data::ALLTRIM(one_line(action.get("OBSERVA").text()));
   if (!remarks.empty()) text += "<strong>Observaciones: </strong>" + html_text(remarks) + "<br><br>";
@@ -246,20 +236,11 @@ std::string ActionDescription::PRINT_AC(std::string text, const data::WDBTable& 
     const double days = first.is_blank() || last.is_blank() || last < first ? 0 : (last - first) + 1;
     text += "<br>VACACIONES: <br>";
     text += "Fecha Inicio: " + data::DTOC(first) + "<br>";
-    text += "Saldo Anterior: " + days_text(balance) +
-            " d\xC3\xAD"
-            "as <br>";
-    text += "Finalizaci\xC3\xB3n: " + data::DTOC(last) + "<br>";
-    text +=
-        "D\xC3\xAD"
-        "as a disfrutar: " +
-        days_text(days) +
-        " d\xC3\xAD"
-        "as <br>";
+    text += "Saldo Anterior: " + days_text(balance) + " días <br>";
+    text += "Finalización: " + data::DTOC(last) + "<br>";
+    text += "Días a disfrutar: " + days_text(days) + " días <br>";
     text += "Se reincorpora: " + data::DTOC(action.get("PV_REINCOR").date()) + "<br>";
-    text += "Saldo Actual: " + days_text(balance - days) +
-            " d\xC3\xAD"
-            "as <br>";
+    text += "Saldo Actual: " + days_text(balance - days) + " días <br>";
   }
   return IMP_DETALLE(std::move(text), before, action, type);
 }
