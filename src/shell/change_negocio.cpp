@@ -103,7 +103,10 @@ bool CHANGE_NEGOCIO::Verif_CHANGE() {
   m_last_outcome = result.outcome;
   if (result.outcome != LoginOutcome::Success && result.outcome != LoginOutcome::Blocked) ++xCount;
   for (const LoginMessage& message : result.messages) MSGBOX(message.text, message.caption, message.flags);
-  if (result.cancels_dialog && hWnd()) ws().POSTMESSAGE(hWnd(), WM_COMMAND, IDCANCEL, 0);
+  // The cancel button's command, so that it runs CANCELAR as a press of the button would.
+  if (result.cancels_dialog && hWnd()) {
+    ws().POSTMESSAGE(hWnd(), WM_COMMAND, MAKELPARAM(IDCANCEL, BN_CLICKED), ws().GETDLGITEM(hWnd(), IDCANCEL));
+  }
   return result.outcome == LoginOutcome::Success;
 }
 
