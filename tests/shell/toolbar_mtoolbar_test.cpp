@@ -174,6 +174,75 @@ TEST_F(ToolbarTest, TheThirdWrongPasswordBlocksTheUserAndCancelsEvenAcrossDialog
   EXPECT_TRUE(was_told);
 }
 
+// The dialog window of the on-screen keyboard; 0 when none is open.
+Handle keyboard_window(WindowSystem& ws, Handle client) {
+  for (const Handle child : ws.children(client)) {
+    if (ws.GETWINDOWTEXT(child) == "Teclado Virtual") return child;
+  }
+  return 0;
+}
+
+TEST_F(ToolbarTest, TheOnScreenKeyboardTypesIntoTheFieldThatHadTheFocus) {
+  const Handle dialog = choose(1);
+  ASSERT_NE(dialog, 0);
+  const Handle name = ws.GETDLGITEM(dialog, 500);
+  ws.SETDLGITEMTEXT(dialog, 500, "MA");
+  ws.SETFOCUS(name);
+  const auto press = [&](Handle window, std::int64_t id) {
+    ws.POSTMESSAGE(window, WM_COMMAND, MAKELPARAM(id, 0), ws.GETDLGITEM(window, id));
+    pump();
+  };
+  press(dialog, 201);
+  const Handle keyboard = keyboard_window(ws, frame().hMDIClient);
+  ASSERT_NE(keyboard, 0);
+  EXPECT_EQ(ws.GETDLGITEMTEXT(keyboard, 501), "MA");  // It starts with the field's text.
+  for (const std::int64_t key : {215, 219, 219, 211, 224}) press(keyboard, key);  // R I I, delete, A.
+  EXPECT_EQ(ws.GETDLGITEMTEXT(keyboard, 501), "MARIA");
+  press(keyboard, IDOK);
+  EXPECT_FALSE(ws.ISWINDOW(keyboard));
+  EXPECT_EQ(ws.GETDLGITEMTEXT(dialog, 500), "MARIA");
+  EXPECT_EQ(ws.GETFOCUS(), name);
+
+  // The toolbar's button types into the same field; cancel writes nothing.
+  press(frame().Toolbar, 236);
+  const Handle second = keyboard_window(ws, frame().hMDIClient);
+  ASSERT_NE(second, 0);
+  press(second, 233);  // Ñ
+  EXPECT_EQ(ws.GETDLGITEMTEXT(second, 501), "MARIAÑ");
+  press(second, IDCANCEL);
+  EXPECT_EQ(ws.GETDLGITEMTEXT(dialog, 500), "MARIA");
+  ws.SETDLGITEMTEXT(dialog, 501, "M1");
+  ws.SETFOCUS(ws.GETDLGITEM(dialog, IDOK));
+  press(dialog, IDOK);
+  EXPECT_EQ(user_field(), "MR");
+}
+
+TEST_F(ToolbarTest, EnterMovesFromTheNameToThePasswordToOk) {
+  const Handle dialog = choose(1);
+  ASSERT_NE(dialog, 0);
+  // As the message loop delivers a key: the dialog manager of the active dialog first.
+  const auto enter = [&] {
+    Message key;
+    key.window = ws.GETFOCUS();
+    key.message = WM_KEYDOWN;
+    key.wParam = VK_RETURN;
+    key.lParam = 1;
+    if (!ws.ISDIALOGMESSAGE(dialog, key)) ws.DISPATCHMESSAGE(key);
+    pump();
+  };
+  ws.SETFOCUS(ws.GETDLGITEM(dialog, 500));
+  ws.SETDLGITEMTEXT(dialog, 500, "MARIA");
+  enter();
+  EXPECT_EQ(ws.GETFOCUS(), ws.GETDLGITEM(dialog, 501));
+  ws.SETDLGITEMTEXT(dialog, 501, "M1");
+  enter();
+  EXPECT_EQ(ws.GETFOCUS(), ws.GETDLGITEM(dialog, IDOK));
+  EXPECT_TRUE(ws.ISWINDOW(dialog));
+  enter();
+  EXPECT_FALSE(ws.ISWINDOW(dialog));
+  EXPECT_EQ(user_field(), "MR");
+}
+
 class ToolbarPricesTest : public ToolbarTest {
  protected:
   bool switches_prices_on() const override { return true; }
