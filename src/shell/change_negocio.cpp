@@ -61,7 +61,8 @@ void CHANGE_NEGOCIO::hook_enter(std::int64_t field, std::int64_t next) {
       edit,
       guarded([this, level, next](Handle w, MessageId m, const Param& wp, const Param& lp) -> std::int64_t {
         const bool is_enter = wp.number() == VK_RETURN;
-        if (m == WM_GETDLGCODE && is_enter) return ws().CALLWINDOWPROC(*level, w, m, wp, lp) | DLGC_WANTALLKEYS;
+        if (m == WM_GETDLGCODE && is_enter)
+          return ws().CALLWINDOWPROC(*level, w, m, wp, lp) | DLGC_WANTALLKEYS;
         if (m == WM_KEYDOWN && is_enter) {
           ws().SETFOCUS(ws().GETDLGITEM(hWnd(), next));
           return 0;
@@ -98,7 +99,8 @@ bool CHANGE_NEGOCIO::Verif_CHANGE() {
   // The field forces upper case; what reaches the check is what the person sees.
   request.password = data::UPPER(item_text(kPassword));
   request.blocker = startup::INFO_USER(startup::XDATE(), startup::XTIME());
-  const LoginResult result = shell::Verif_CHANGE(m_toolbar->frame().services().tables, request, m_toolbar->attempts());
+  const LoginResult result =
+      shell::Verif_CHANGE(m_toolbar->frame().services().tables, request, m_toolbar->attempts());
   request.password.assign(request.password.size(), ' ');
   m_last_outcome = result.outcome;
   if (result.outcome != LoginOutcome::Success && result.outcome != LoginOutcome::Blocked) ++xCount;

@@ -26,7 +26,8 @@ class CHANGE_NEGOCIO : public ui::WDIAG {
   static constexpr std::int64_t kPassword = 501;
   static constexpr std::int64_t kKeyboard = 201;
 
-  CHANGE_NEGOCIO(MToolBar& toolbar, std::string_view resource_name, data::Value business, data::Value previous_user);
+  CHANGE_NEGOCIO(MToolBar& toolbar, std::string_view resource_name, data::Value business,
+                 data::Value previous_user);
 
   void PROCESAR();
   bool Verif_CHANGE();

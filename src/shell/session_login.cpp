@@ -48,8 +48,8 @@ int attempts_allowed(data::TableSession& tables, std::string_view business) {
 
 }  // namespace
 
-RightsVectors read_rights(data::TableSession& tables, std::string_view business, int user_code, bool is_supervisor,
-                          bool has_permiso1) {
+RightsVectors read_rights(data::TableSession& tables, std::string_view business, int user_code,
+                          bool is_supervisor, bool has_permiso1) {
   constexpr int kFirst = 2000;
   constexpr int kLast = 7000;
   RightsVectors vectors;
@@ -59,11 +59,13 @@ RightsVectors read_rights(data::TableSession& tables, std::string_view business,
   // The user's rows are consecutive in the order: one pass over them gives what a seek per command
   // identifier would.
   for (menus->Seek(data::Value(user), true); !menus->Eof(); menus->Skip()) {
-    if (data::PADR(menus->get("NEGOCIO").text(), 15) + data::STR(menus->get("COD_USER").number(), 8) != user) break;
+    if (data::PADR(menus->get("NEGOCIO").text(), 15) + data::STR(menus->get("COD_USER").number(), 8) != user)
+      break;
     const int id = static_cast<int>(menus->get("ID_MENU").number());
     if (id < kFirst || id > kLast) continue;
     const data::Value check = menus->get("CHECK_ID");
-    vectors.checks[static_cast<std::size_t>(id - kFirst)] = check.is_logical() ? check.logical() : check.number() != 0;
+    vectors.checks[static_cast<std::size_t>(id - kFirst)] =
+        check.is_logical() ? check.logical() : check.number() != 0;
   }
   vectors.rights = is_supervisor ? std::vector<bool>(vectors.checks.size(), true) : vectors.checks;
   vectors.rights[10] = true;
@@ -87,9 +89,15 @@ SessionValues read_session_values(data::TableSession& tables, const data::WDBTab
   values.XNO_SALIR = data::Value(number_of(users, "NO_SALIR"));
   values.XDO_CHAT = data::Value(number_of(users, "NO_CHAT"));
   switch (number_of(users, "BUTTONSTYL")) {
-    case 1: values.XBUTTON_STYLE = 0; break;
-    case 2: values.XBUTTON_STYLE = 5; break;
-    default: values.XBUTTON_STYLE = 3; break;
+    case 1:
+      values.XBUTTON_STYLE = 0;
+      break;
+    case 2:
+      values.XBUTTON_STYLE = 5;
+      break;
+    default:
+      values.XBUTTON_STYLE = 3;
+      break;
   }
   values.PERMISO1 = number_of(users, "PERMISO1") == 1;
   const std::string sub_base = has_field(users, "SUBBASE") ? users.get("SUBBASE").text() : std::string();
@@ -97,8 +105,8 @@ SessionValues read_session_values(data::TableSession& tables, const data::WDBTab
     const std::unique_ptr<data::WDBTable> sub_bases = data::USE(tables, {}, "SUBBASES", "SUBBASES");
     sub_bases->Seek(data::Value(sub_base));
     // A sub-base code without its row reads the blank row: no folder, so the common tables apply.
-    values.XDBACCESS = {data::Value(data::ALLTRIM(sub_bases->get("DIRECTORIO").text())), sub_bases->get("CODIGO"),
-                        data::Value()};
+    values.XDBACCESS = {data::Value(data::ALLTRIM(sub_bases->get("DIRECTORIO").text())),
+                        sub_bases->get("CODIGO"), data::Value()};
   }
   return values;
 }
@@ -161,7 +169,8 @@ LoginResult Verif_CHANGE(data::TableSession& tables, const LoginRequest& request
     result.outcome = LoginOutcome::UnknownUser;
   }
 
-  result.messages.push_back({std::string(kAccessDenied), std::string(kAccessDeniedCaption), kIconExclamation});
+  result.messages.push_back(
+      {std::string(kAccessDenied), std::string(kAccessDeniedCaption), kIconExclamation});
   const int allowed = business.empty() ? 0 : attempts_allowed(tables, business);
   if (allowed <= 0) return result;  // Unlimited attempts: nothing to count.
 

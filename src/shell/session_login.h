@@ -30,7 +30,7 @@ struct SessionValues {
   data::Value XDO_CHAT{0};
   data::ValueList XDBACCESS{data::Value(""), data::Value("  "), data::Value()};
   int XBUTTON_STYLE = 3;
-  int ACT_UID = 0;       // CODIGO of the row.
+  int ACT_UID = 0;        // CODIGO of the row.
   bool PERMISO1 = false;  // The extra permission of command 905.
 };
 
@@ -49,8 +49,8 @@ struct RightsVectors {
   std::vector<bool> rights;
   std::vector<bool> checks;
 };
-RightsVectors read_rights(data::TableSession& tables, std::string_view business, int user_code, bool is_supervisor,
-                          bool has_permiso1);
+RightsVectors read_rights(data::TableSession& tables, std::string_view business, int user_code,
+                          bool is_supervisor, bool has_permiso1);
 
 // The key of a user in order USUARIOS: the business code, then the typed name padded with blanks to
 // the width of NOMBRE and upper-cased, as the suite's programs store it.
@@ -79,7 +79,7 @@ enum class LoginOutcome {
 // wrong passwords per user when USUARIOS has no FALLIDOS field. Owned by the toolbar, so reopening
 // the business-change dialog does not start the count again.
 struct AttemptCounts {
-  std::map<std::string, int> unknown_names;   // Business code (trimmed) → count.
+  std::map<std::string, int> unknown_names;    // Business code (trimmed) → count.
   std::map<std::string, int> wrong_passwords;  // user_key → count.
 };
 

@@ -12,10 +12,11 @@ using namespace ui::platform;
 
 namespace {
 
-constexpr std::string_view kDigits[] = {"1", "2", "3", "4", "5", "6", "7", "8", "9", "0"};        // 201-210
-constexpr std::string_view kTopRow[] = {"Q", "W", "E", "R", "T", "Y", "U", "I", "O", "P", "´", "+"};  // 212-223
-constexpr std::string_view kMiddleRow[] = {"A", "S", "D", "F", "G", "H", "J", "K", "L", "Ñ"};       // 224-233
-constexpr std::string_view kBottomRow[] = {"Z", "X", "C", "V", "B", "N", "M", ",", ".", "-"};        // 235-244
+constexpr std::string_view kDigits[] = {"1", "2", "3", "4", "5", "6", "7", "8", "9", "0"};  // 201-210
+constexpr std::string_view kTopRow[] = {"Q", "W", "E", "R", "T", "Y",
+                                        "U", "I", "O", "P", "´", "+"};                         // 212-223
+constexpr std::string_view kMiddleRow[] = {"A", "S", "D", "F", "G", "H", "J", "K", "L", "Ñ"};  // 224-233
+constexpr std::string_view kBottomRow[] = {"Z", "X", "C", "V", "B", "N", "M", ",", ".", "-"};  // 235-244
 constexpr std::int64_t kSpace = 245;
 constexpr double kKeyPoints = 20;
 constexpr double kFieldPoints = 13;

@@ -40,9 +40,10 @@ data::ValueList LOAD_TRADUCT(data::TableSession& tables, std::string_view busine
   const std::string code = business_code(business);
   for (replacements->Seek(data::Value(code)); !replacements->Eof(); replacements->Skip()) {
     if (business_code(replacements->get("NEGOCIO").text()) != code) break;
-    entries.emplace_back(data::ValueList{data::Value(data::RTRIM(replacements->get("TEXTO").text())),
-                                         data::Value(data::RTRIM(replacements->get("TRADUCCION").text())),
-                                         data::Value(static_cast<int>(replacements->get("EMBEBIDO").number()))});
+    entries.emplace_back(
+        data::ValueList{data::Value(data::RTRIM(replacements->get("TEXTO").text())),
+                        data::Value(data::RTRIM(replacements->get("TRADUCCION").text())),
+                        data::Value(static_cast<int>(replacements->get("EMBEBIDO").number()))});
   }
   return entries;
 }
@@ -62,7 +63,8 @@ data::Date OBT_DIA_F(bool by_days, int count, const data::Date& today) {
 }
 
 data::Date CFECHA_ACT(std::string_view business, data::WDBTable& rates, std::string_view accounting,
-                      std::string_view currency, const data::Date& today, const data::Date& workstation_today) {
+                      std::string_view currency, const data::Date& today,
+                      const data::Date& workstation_today) {
   const std::string first = data::PADR(currency, kCurrencyWidth);
   const std::string second = data::PADR(accounting, kCurrencyWidth);
   if (first == second) return workstation_today;
@@ -103,8 +105,8 @@ std::string CHECK_CAMBIO(data::TableSession& tables, std::string_view business, 
       const std::string currency = currencies->get("CODIGO").text();
       const data::Date newest = CFECHA_ACT(business, *rates, accounting, currency, today, workstation_today);
       if (newest.is_blank() || (newest < limit && !(newest > today))) {
-        text += "Debe actualizar la definición de tipos de cambio de " + data::ALLTRIM(currencies->get("DESCRIP").text()) +
-                " a " + accounting_name + "\r";
+        text += "Debe actualizar la definición de tipos de cambio de " +
+                data::ALLTRIM(currencies->get("DESCRIP").text()) + " a " + accounting_name + "\r";
       }
     }
   }

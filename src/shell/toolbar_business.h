@@ -27,7 +27,8 @@ data::Date OBT_DIA_F(bool by_days, int count, const data::Date& today);
 // `today`, in either direction of the pair; `workstation_today` when both currencies are the same,
 // the blank date when the pair has no rate. `rates` is T_CAMBIO; its order and position change.
 data::Date CFECHA_ACT(std::string_view business, data::WDBTable& rates, std::string_view accounting,
-                      std::string_view currency, const data::Date& today, const data::Date& workstation_today);
+                      std::string_view currency, const data::Date& today,
+                      const data::Date& workstation_today);
 
 // The exchange-rate reminder of a business: one line "Debe actualizar la definición de tipos de cambio
 // de " + currency + " a " + accounting currency for every currency of the business whose newest

@@ -67,8 +67,7 @@ MToolBar::MToolBar(Principal& frame, std::string_view resource_name) : m_frame(&
 
   auto level = std::make_shared<int>(0);
   *level = ws().SUBCLASSWINDOW(
-      hWnd(),
-      guarded([this, level](Handle w, MessageId m, const Param& wp, const Param& lp) {
+      hWnd(), guarded([this, level](Handle w, MessageId m, const Param& wp, const Param& lp) {
         return handler(*level, w, m, wp, lp);
       }),
       MessageFilter::only({WM_KEYDOWN, 2023, kListTakeVirtualText, 1975, kWebServerDone, 5120, 5121, WM_PAINT,
@@ -101,20 +100,28 @@ bool MToolBar::has_table(std::string_view name) const {
 std::int64_t MToolBar::handler(int level, Handle window, MessageId message, const Param& wParam,
                                const Param& lParam) {
   switch (message) {
-    case kBusinessChangeConfirmed: on_confirmed(); break;
-    case kBusinessChangeCancelled: on_cancelled(); break;
+    case kBusinessChangeConfirmed:
+      on_confirmed();
+      break;
+    case kBusinessChangeCancelled:
+      on_cancelled();
+      break;
     case WM_TIMER:
       if (wParam.number() == kPriceTimer) ws().POSTMESSAGE(hWnd(), kPriceCheck);
       break;
-    case kPriceCheck: CHEQUEA_PRECIOS(); break;
-    default: break;  // The suite's other modules' buttons, help and sockets: nothing here.
+    case kPriceCheck:
+      CHEQUEA_PRECIOS();
+      break;
+    default:
+      break;  // The suite's other modules' buttons, help and sockets: nothing here.
   }
   return ws().CALLWINDOWPROC(level, window, message, wParam, lParam);
 }
 
 void MToolBar::LOAD_NEGOCIOS() {
   oNegocios.CLEAR();
-  const std::unique_ptr<data::WDBTable> businesses = data::USE(m_frame->services().tables, {}, "NEGOCIOS", "NEGOCIOS");
+  const std::unique_ptr<data::WDBTable> businesses =
+      data::USE(m_frame->services().tables, {}, "NEGOCIOS", "NEGOCIOS");
   const bool has_logo2 = businesses->FieldPos("LOGO2") != 0;
   for (businesses->GoTop(); !businesses->Eof(); businesses->Skip()) {
     data::ValueList cargo{businesses->get("CODIGO"), businesses->get("LOGO"),
@@ -151,6 +158,7 @@ void MToolBar::SETNEGOCIO(const data::Value& code) {
 
 void MToolBar::PROC_NEGOCIOS(int code) {
   if (code != kSelectionChanged || !I_am_Out || !hWnd()) return;
+  if (!entry_code(oNegocios.CurCargo()).is_text()) return;  // Nothing chosen: a site without businesses.
   uName = data::Value();
   I_am_Out = false;
   auto dialog = std::make_unique<CHANGE_NEGOCIO>(*this, "CHANGE_NEG", RET_NEGOCIO(), m_frame->ACT_USER);

@@ -40,8 +40,8 @@ bool apply_list(data::TableSession& tables, data::WDBTable& header, const std::s
     const std::unique_ptr<data::WDBTable> prices = data::USE(tables, {}, "DET_PREC", "DET_PRC1");
     const std::string line_key = business + list;
     for (lines->Seek(data::Value(line_key)); !lines->Eof(); lines->Skip()) {
-      const std::string row_key =
-          data::PADR(lines->get("NEGOCIO").text(), kBusinessWidth) + data::PADR(lines->get("CODIGO").text(), kListWidth);
+      const std::string row_key = data::PADR(lines->get("NEGOCIO").text(), kBusinessWidth) +
+                                  data::PADR(lines->get("CODIGO").text(), kListWidth);
       if (row_key != line_key) break;
       const std::string article = data::PADR(lines->get("ARTICULO").text(), kArticleWidth);
       if (!prices->Seek(data::Value(business + price_type + article))) continue;

@@ -24,7 +24,8 @@ void FLATBTN::on_bound() {
   auto level = std::make_shared<int>(0);
   *level = system.SUBCLASSWINDOW(
       button,
-      [&system, level, press = m_press](Handle w, MessageId m, const Param& wp, const Param& lp) -> std::int64_t {
+      [&system, level, press = m_press](Handle w, MessageId m, const Param& wp,
+                                        const Param& lp) -> std::int64_t {
         if (m == WM_LBUTTONDOWN) {
           startup::settings().XOLD_DLGFOCUS = system.GETFOCUS();
           press->is_recorded = true;

@@ -19,8 +19,10 @@ class LoginCheckTest : public testing::Test {
     add_users(site->session);
   }
 
-  shell::LoginResult check(std::string_view name, std::string_view password, std::string_view business = "HOTEL1") {
-    shell::LoginRequest request{std::string(business), std::string(name), std::string(password), "operador / caja1"};
+  shell::LoginResult check(std::string_view name, std::string_view password,
+                           std::string_view business = "HOTEL1") {
+    shell::LoginRequest request{std::string(business), std::string(name), std::string(password),
+                                "operador / caja1"};
     return shell::Verif_CHANGE(site->session, request, counts);
   }
 
@@ -38,24 +40,25 @@ TEST_F(LoginCheckTest, OutcomesOfOneAttempt) {
   };
   const std::string long_name(200, 'J');
   const Case cases[] = {
-      {"JUAN", "ABC", LoginOutcome::Success, "JP", 0},           // Stored scrambled.
-      {"juan  ", "ABC", LoginOutcome::Success, "JP", 0},         // Names compare upper-cased and padded.
-      {"ANA", "XYZ", LoginOutcome::Success, "AN", 0},            // Stored as typed (older rows).
+      {"JUAN", "ABC", LoginOutcome::Success, "JP", 0},    // Stored scrambled.
+      {"juan  ", "ABC", LoginOutcome::Success, "JP", 0},  // Names compare upper-cased and padded.
+      {"ANA", "XYZ", LoginOutcome::Success, "AN", 0},     // Stored as typed (older rows).
       {"JEFE", "S1", LoginOutcome::Success, "JF", 1},
       {"JUAN", "ABD", LoginOutcome::WrongPassword, "", 0},
-      {"JUAN", "", LoginOutcome::WrongPassword, "", 0},          // An empty password never matches.
+      {"JUAN", "", LoginOutcome::WrongPassword, "", 0},              // An empty password never matches.
       {"JUAN", "ABC        X", LoginOutcome::WrongPassword, "", 0},  // Longer than the field: not cut to fit.
-      {"LOWER", "ABC", LoginOutcome::WrongPassword, "", 0},      // Lower-case stored passwords never match.
+      {"LOWER", "ABC", LoginOutcome::WrongPassword, "", 0},  // Lower-case stored passwords never match.
       {"PEDRO", "ABC", LoginOutcome::UnknownUser, "", 0},
-      {"", "", LoginOutcome::UnknownUser, "", 0},                // The blank row is nobody's.
+      {"", "", LoginOutcome::UnknownUser, "", 0},  // The blank row is nobody's.
       {"   ", "", LoginOutcome::UnknownUser, "", 0},
-      {long_name, "ABC", LoginOutcome::UnknownUser, "", 0},      // 200 characters.
-      {"ABCDEFGHIJKLMNOPQRSTU", "W", LoginOutcome::UnknownUser, "", 0},  // One past the width finds no prefix.
+      {long_name, "ABC", LoginOutcome::UnknownUser, "", 0},  // 200 characters.
+      {"ABCDEFGHIJKLMNOPQRSTU", "W", LoginOutcome::UnknownUser, "",
+       0},  // One past the width finds no prefix.
       {"ABCDEFGHIJKLMNOPQRST", "W", LoginOutcome::Success, "LG", 0},
-      {"JUAN", "ÁBC\x01", LoginOutcome::WrongPassword, "", 0},   // Accents and control characters.
-      {"BLOQ", "B", LoginOutcome::Blocked, "", 0},               // Blocked, even with the right password.
+      {"JUAN", "ÁBC\x01", LoginOutcome::WrongPassword, "", 0},  // Accents and control characters.
+      {"BLOQ", "B", LoginOutcome::Blocked, "", 0},              // Blocked, even with the right password.
       {"BLOQ", "X", LoginOutcome::Blocked, "", 0},
-      {"SUPB", "Q", LoginOutcome::Success, "SB", 1},             // A blocked supervisor still passes.
+      {"SUPB", "Q", LoginOutcome::Success, "SB", 1},  // A blocked supervisor still passes.
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << '"' << c.name << "\" / \"" << c.password << '"');
@@ -99,8 +102,8 @@ TEST_F(LoginCheckTest, TheAttemptThatReachesTheLimitBlocksTheUserAcrossPrograms)
     // A restarted program, or another workstation, goes on counting from the shared row.
     SiteSession other(folder.path());
     shell::AttemptCounts fresh;
-    const shell::LoginResult third =
-        shell::Verif_CHANGE(other.session, {"HOTEL1", "JUAN", "X3", "operador / caja2 13/12/26 10:00:00"}, fresh);
+    const shell::LoginResult third = shell::Verif_CHANGE(
+        other.session, {"HOTEL1", "JUAN", "X3", "operador / caja2 13/12/26 10:00:00"}, fresh);
     EXPECT_EQ(third.outcome, LoginOutcome::WrongPassword);
     EXPECT_TRUE(third.is_limit_reached);
     EXPECT_TRUE(third.is_blocked_now);
@@ -161,10 +164,14 @@ TEST_F(LoginCheckTest, WithoutALimitNothingIsCountedOrBlocked) {
 
 TEST_F(LoginCheckTest, RightsComeFromMenusForAUserAndAreAllGrantedToASupervisor) {
   append_row(site->session, "MENUS",
-             {{"NEGOCIO", data::Value("HOTEL1")}, {"COD_USER", data::Value(7)}, {"ID_MENU", data::Value(2984)},
+             {{"NEGOCIO", data::Value("HOTEL1")},
+              {"COD_USER", data::Value(7)},
+              {"ID_MENU", data::Value(2984)},
               {"CHECK_ID", data::Value(true)}});
   append_row(site->session, "MENUS",
-             {{"NEGOCIO", data::Value("HOTEL1")}, {"COD_USER", data::Value(7)}, {"ID_MENU", data::Value(4687)},
+             {{"NEGOCIO", data::Value("HOTEL1")},
+              {"COD_USER", data::Value(7)},
+              {"ID_MENU", data::Value(4687)},
               {"CHECK_ID", data::Value(false)}});
   const shell::RightsVectors user = shell::read_rights(site->session, "HOTEL1", 7, false, true);
   EXPECT_TRUE(user.rights[2984 - 2000]);

@@ -18,33 +18,48 @@ class ToolbarTest : public FrameTest {
     SiteSession site(folder.path());
     data::TableSession& tables = site.session;
     append_row(tables, "NEGOCIOS",
-               {{"CODIGO", data::Value("HOTEL2")}, {"DESCRIP", data::Value("Hotel Playa")},
-                {"MONEDA_CON", data::Value("USD")}, {"INTENTOS", data::Value(3)}});
+               {{"CODIGO", data::Value("HOTEL2")},
+                {"DESCRIP", data::Value("Hotel Playa")},
+                {"MONEDA_CON", data::Value("USD")},
+                {"INTENTOS", data::Value(3)}});
     add_users(tables);
-    const auto user = [](std::string name, std::string password, int code, int supervisor, std::string abbreviation) {
-      return Row{{"NEGOCIO", data::Value("HOTEL2")}, {"NOMBRE", data::Value(name)},
+    const auto user = [](std::string name, std::string password, int code, int supervisor,
+                         std::string abbreviation) {
+      return Row{{"NEGOCIO", data::Value("HOTEL2")},
+                 {"NOMBRE", data::Value(name)},
                  {"PASSWORD", data::Value(data::ENCRYPT_STRING(data::PADR(password, 10), 1))},
-                 {"ADASIPA", data::Value(1)}, {"CODIGO", data::Value(code)},
-                 {"SUPERVISOR", data::Value(supervisor)}, {"ABREVIA", data::Value(abbreviation)}};
+                 {"ADASIPA", data::Value(1)},
+                 {"CODIGO", data::Value(code)},
+                 {"SUPERVISOR", data::Value(supervisor)},
+                 {"ABREVIA", data::Value(abbreviation)}};
     };
     append_row(tables, "USUARIOS", user("MARIA", "M1", 5, 0, "MR"));
     append_row(tables, "USUARIOS", user("JEFA", "S2", 3, 1, "JA"));
     append_row(tables, "USUARIOS", user("PEPE", "P1", 4, 0, "PP"));
     append_row(tables, "TRADUCT",
-               {{"NEGOCIO", data::Value("HOTEL2")}, {"TEXTO", data::Value("Nombre")},
-                {"TRADUCCION", data::Value("Usuario")}, {"EMBEBIDO", data::Value(1)}});
+               {{"NEGOCIO", data::Value("HOTEL2")},
+                {"TEXTO", data::Value("Nombre")},
+                {"TRADUCCION", data::Value("Usuario")},
+                {"EMBEBIDO", data::Value(1)}});
     if (switches_prices_on()) {
       append_row(tables, "F_INV", {{"NEGOCIO", data::Value("HOTEL1")}, {"PREC_AUTO", data::Value(1)}});
       append_row(tables, "DET_PREC",
-                 {{"NEGOCIO", data::Value("HOTEL1")}, {"T_PRECIO", data::Value("VTA")},
-                  {"ARTICULO", data::Value("CAFE")}, {"PRECIO", data::Value(2.5)}});
+                 {{"NEGOCIO", data::Value("HOTEL1")},
+                  {"T_PRECIO", data::Value("VTA")},
+                  {"ARTICULO", data::Value("CAFE")},
+                  {"PRECIO", data::Value(2.5)}});
       append_row(tables, "ENC_PPRE",
-                 {{"NEGOCIO", data::Value("HOTEL1")}, {"CODIGO", data::Value("L1")}, {"PENDIENTE", data::Value(1)},
+                 {{"NEGOCIO", data::Value("HOTEL1")},
+                  {"CODIGO", data::Value("L1")},
+                  {"PENDIENTE", data::Value(1)},
                   {"F_APLICA", data::Value(data::WorkstationClock().today() - 1)},
-                  {"H_APLICA", data::Value("10:30:00")}, {"T_PRECIO", data::Value("VTA")}});
+                  {"H_APLICA", data::Value("10:30:00")},
+                  {"T_PRECIO", data::Value("VTA")}});
       append_row(tables, "DET_PPRE",
-                 {{"NEGOCIO", data::Value("HOTEL1")}, {"CODIGO", data::Value("L1")},
-                  {"ARTICULO", data::Value("CAFE")}, {"PRECIO", data::Value(3.75)}});
+                 {{"NEGOCIO", data::Value("HOTEL1")},
+                  {"CODIGO", data::Value("L1")},
+                  {"ARTICULO", data::Value("CAFE")},
+                  {"PRECIO", data::Value(3.75)}});
     }
   }
   virtual bool switches_prices_on() const { return false; }
@@ -168,7 +183,7 @@ TEST_F(ToolbarTest, TheThirdWrongPasswordBlocksTheUserAndCancelsEvenAcrossDialog
   EXPECT_FALSE(data::ALLTRIM(users->get("INFO_BLOQ").text()).empty());
   ASSERT_TRUE(users->Seek(data::Value(data::PADR("HOTEL2", 15) + data::PADR("JEFA", 20))));
   EXPECT_EQ(users->get("BLOQUEADO").number(), 0);  // Two failures: under the limit.
-  EXPECT_EQ(user_field(), "MR");  // The session in force before the change again.
+  EXPECT_EQ(user_field(), "MR");                   // The session in force before the change again.
   bool was_told = false;
   for (const MessageBoxRequest& box : backend.boxes()) was_told |= box.text == shell::kTooManyAttempts;
   EXPECT_TRUE(was_told);
@@ -241,6 +256,40 @@ TEST_F(ToolbarTest, EnterMovesFromTheNameToThePasswordToOk) {
   enter();
   EXPECT_FALSE(ws.ISWINDOW(dialog));
   EXPECT_EQ(user_field(), "MR");
+}
+
+TEST_F(ToolbarTest, NobodySeesTheKeyboardOfAProgramRunningUnattended) {
+  frame().is_attended = false;
+  ws.SETFOCUS(ws.GETDLGITEM(frame().Toolbar, 999));
+  ws.POSTMESSAGE(frame().Toolbar, WM_COMMAND, MAKELPARAM(236, 0), ws.GETDLGITEM(frame().Toolbar, 236));
+  pump();
+  EXPECT_EQ(keyboard_window(ws, frame().hMDIClient), 0);
+}
+
+// A site whose NEGOCIOS has no rows.
+class NoBusinessTest : public FrameTest {
+ protected:
+  void before_start() override {
+    SiteSession site(folder.path());
+    const std::unique_ptr<data::WDBTable> businesses = data::USE(site.session, {}, "NEGOCIOS");
+    for (businesses->GoTop(); !businesses->Eof(); businesses->Skip()) {
+      data::RecordLock lock(*businesses);
+      businesses->Delete();
+      lock.commit();
+    }
+  }
+};
+
+TEST_F(NoBusinessTest, TheStripStartsEmptyAndOffersNoChange) {
+  pump();
+  ASSERT_NE(frame().Toolbar, 0);
+  const Handle selector = ws.GETDLGITEM(frame().Toolbar, 601);
+  EXPECT_TRUE(ws.describe(selector)->items.empty());
+  EXPECT_TRUE(frame().Toolb()->Cur_Neg.is_empty());
+  ws.POSTMESSAGE(frame().Toolbar, WM_COMMAND, MAKELPARAM(601, CBN_SELCHANGE), selector);
+  pump();
+  EXPECT_EQ(frame().Toolb()->change_dialog(), 0);
+  EXPECT_TRUE(ws.ISWINDOWENABLED(frame().Toolbar));
 }
 
 class ToolbarPricesTest : public ToolbarTest {

@@ -23,18 +23,26 @@ class PricesTest : public testing::Test {
 
   void add_price(std::string_view business, std::string_view article, double price) {
     append_row(site->session, "DET_PREC",
-               {{"NEGOCIO", data::Value(business)}, {"T_PRECIO", data::Value("VTA")},
-                {"ARTICULO", data::Value(article)}, {"PRECIO", data::Value(price)}});
+               {{"NEGOCIO", data::Value(business)},
+                {"T_PRECIO", data::Value("VTA")},
+                {"ARTICULO", data::Value(article)},
+                {"PRECIO", data::Value(price)}});
   }
-  void add_list(std::string_view business, std::string_view code, const data::Date& day, std::string_view time,
-                const std::vector<std::pair<std::string, double>>& lines) {
+  void add_list(std::string_view business, std::string_view code, const data::Date& day,
+                std::string_view time, const std::vector<std::pair<std::string, double>>& lines) {
     append_row(site->session, "ENC_PPRE",
-               {{"NEGOCIO", data::Value(business)}, {"CODIGO", data::Value(code)}, {"PENDIENTE", data::Value(1)},
-                {"F_APLICA", data::Value(day)}, {"H_APLICA", data::Value(time)}, {"T_PRECIO", data::Value("VTA")}});
+               {{"NEGOCIO", data::Value(business)},
+                {"CODIGO", data::Value(code)},
+                {"PENDIENTE", data::Value(1)},
+                {"F_APLICA", data::Value(day)},
+                {"H_APLICA", data::Value(time)},
+                {"T_PRECIO", data::Value("VTA")}});
     for (const auto& [article, price] : lines) {
       append_row(site->session, "DET_PPRE",
-                 {{"NEGOCIO", data::Value(business)}, {"CODIGO", data::Value(code)},
-                  {"ARTICULO", data::Value(article)}, {"PRECIO", data::Value(price)}});
+                 {{"NEGOCIO", data::Value(business)},
+                  {"CODIGO", data::Value(code)},
+                  {"ARTICULO", data::Value(article)},
+                  {"PRECIO", data::Value(price)}});
     }
   }
   double price(std::string_view business, std::string_view article) {
@@ -93,7 +101,7 @@ TEST_F(PricesTest, OnlyDueListsOfTheBusinessAreApplied) {
   add_price("HOTEL2", "CAFE", 1.0);
   add_list("HOTEL1", "PASADA", kToday - 30, "23:00:00", {{"CAFE", 2.0}});  // A date in the past: due.
   add_list("HOTEL1", "MANANA", kToday + 1, "00:00:00", {{"PAN", 2.0}});    // Tomorrow: not yet.
-  add_list("HOTEL1", "SINFECHA", data::Date{}, "", {{"AGUA", 2.0}});        // Not scheduled.
+  add_list("HOTEL1", "SINFECHA", data::Date{}, "", {{"AGUA", 2.0}});       // Not scheduled.
   add_list("HOTEL2", "OTRO", kToday - 1, "00:00:00", {{"CAFE", 2.0}});     // Another business.
   EXPECT_EQ(shell::APLICA_PRECIOS_DUE(site->session, "HOTEL1", kToday, "12:00:00"), 1);
   EXPECT_EQ(price("HOTEL1", "CAFE"), 2.0);
@@ -164,8 +172,9 @@ TEST(ExchangeRateLimit, GoesBackDaysOrWholeMonths) {
 
 TEST_F(PricesTest, TheReminderNamesEveryCurrencyWithoutARecentRate) {
   const auto currency = [&](std::string code, std::string name) {
-    append_row(site->session, "MONEDAS",
-               {{"NEGOCIO", data::Value("HOTEL1")}, {"CODIGO", data::Value(code)}, {"DESCRIP", data::Value(name)}});
+    append_row(
+        site->session, "MONEDAS",
+        {{"NEGOCIO", data::Value("HOTEL1")}, {"CODIGO", data::Value(code)}, {"DESCRIP", data::Value(name)}});
   };
   currency("USD", "Dólar");
   currency("EUR", "Euro");
@@ -173,11 +182,14 @@ TEST_F(PricesTest, TheReminderNamesEveryCurrencyWithoutARecentRate) {
   currency("MXN", "Peso");
   const auto rate = [&](std::string from, std::string to, const data::Date& day) {
     append_row(site->session, "T_CAMBIO",
-               {{"NEGOCIO", data::Value("HOTEL1")}, {"MONEDA1", data::Value(from)}, {"MONEDA2", data::Value(to)},
-                {"FECHA", data::Value(day)}, {"CAMBIO", data::Value(1.1)}});
+               {{"NEGOCIO", data::Value("HOTEL1")},
+                {"MONEDA1", data::Value(from)},
+                {"MONEDA2", data::Value(to)},
+                {"FECHA", data::Value(day)},
+                {"CAMBIO", data::Value(1.1)}});
   };
-  rate("EUR", "USD", kToday - 2);  // Recent.
-  rate("USD", "CRC", kToday - 3);  // Recent, the pair reversed.
+  rate("EUR", "USD", kToday - 2);   // Recent.
+  rate("USD", "CRC", kToday - 3);   // Recent, the pair reversed.
   rate("MXN", "USD", kToday - 90);  // Too old.
   {
     // Rates up to a week old are accepted.

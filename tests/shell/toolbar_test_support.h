@@ -37,15 +37,16 @@ inline void append_row(data::TableSession& tables, std::string_view table, const
 inline void add_users(data::TableSession& tables) {
   const auto user = [](std::string name, std::string stored, int scrambled, int code, int supervisor,
                        std::string abbreviation, int blocked = 0) {
-    return Row{{"NEGOCIO", data::Value("HOTEL1")},
-               {"NOMBRE", data::Value(name)},
-               {"PASSWORD", data::Value(scrambled ? data::ENCRYPT_STRING(data::PADR(stored, 10), 1) : stored)},
-               {"ADASIPA", data::Value(scrambled)},
-               {"CODIGO", data::Value(code)},
-               {"SUPERVISOR", data::Value(supervisor)},
-               {"ABREVIA", data::Value(abbreviation)},
-               {"NO_SALIR", data::Value(supervisor)},
-               {"BLOQUEADO", data::Value(blocked)}};
+    return Row{
+        {"NEGOCIO", data::Value("HOTEL1")},
+        {"NOMBRE", data::Value(name)},
+        {"PASSWORD", data::Value(scrambled ? data::ENCRYPT_STRING(data::PADR(stored, 10), 1) : stored)},
+        {"ADASIPA", data::Value(scrambled)},
+        {"CODIGO", data::Value(code)},
+        {"SUPERVISOR", data::Value(supervisor)},
+        {"ABREVIA", data::Value(abbreviation)},
+        {"NO_SALIR", data::Value(supervisor)},
+        {"BLOQUEADO", data::Value(blocked)}};
   };
   append_row(tables, "USUARIOS", user("JUAN", "ABC", 1, 7, 0, "JP"));
   append_row(tables, "USUARIOS", user("ANA", "XYZ", 0, 8, 0, "AN"));

@@ -26,13 +26,17 @@ class QtToolbarTest : public testing::Test {
     {
       shell_test::SiteSession site(folder.path());
       shell_test::append_row(site.session, "NEGOCIOS",
-                             {{"CODIGO", data::Value("HOTEL2")}, {"DESCRIP", data::Value("Hotel Playa")},
+                             {{"CODIGO", data::Value("HOTEL2")},
+                              {"DESCRIP", data::Value("Hotel Playa")},
                               {"MONEDA_CON", data::Value("USD")}});
       shell_test::append_row(site.session, "USUARIOS",
-                             {{"NEGOCIO", data::Value("HOTEL2")}, {"NOMBRE", data::Value("MARIA")},
+                             {{"NEGOCIO", data::Value("HOTEL2")},
+                              {"NOMBRE", data::Value("MARIA")},
                               {"PASSWORD", data::Value(data::ENCRYPT_STRING(data::PADR("M1", 10), 1))},
-                              {"ADASIPA", data::Value(1)}, {"CODIGO", data::Value(5)},
-                              {"SUPERVISOR", data::Value(0)}, {"ABREVIA", data::Value("MR")}});
+                              {"ADASIPA", data::Value(1)},
+                              {"CODIGO", data::Value(5)},
+                              {"SUPERVISOR", data::Value(0)},
+                              {"ABREVIA", data::Value("MR")}});
     }
     std::ostringstream errors;
     ASSERT_GT(shell::load_resources(ws, std::filesystem::path(QV_SOURCE_DIR) / "resources", errors), 0)
