@@ -70,6 +70,7 @@ Application::~Application() {
 
 void Application::run_unattended(std::function<void(std::string_view line)> log) {
   m_messages.set_answers_at_once(true);
+  m_is_unattended = true;
   m_center.on_cannot_open = [this, log = std::move(log)](std::string_view reason) {
     if (log) log("the Notification Center cannot open: " + std::string(reason) + "; the program ends");
     if (m_frame) m_frame->end_process(startup::kExitFailure);
@@ -111,6 +112,7 @@ bool Application::start() {
   s.XLOGOFILE = "";  // The site's logo is a deployment value; none is set here.
 
   m_frame = std::make_unique<Principal>(m_services);
+  m_frame->is_attended = !m_is_unattended;
   if (!m_frame->Init("QUARVELT32", "QUARVELT32")) return false;
   if (s.XDOTRANSPARENCY == 1 && s.XREMOTE_SESSION == 0) {
     fade_in();

@@ -78,6 +78,7 @@ class Application {
   AppServices m_services;
   notify::CenterServices m_center;
   std::unique_ptr<Principal> m_frame;
+  bool m_is_unattended = false;
 };
 
 }  // namespace shell

@@ -13,6 +13,8 @@
 #include "shell/frame_shutdown_request.h"
 #include "shell/frame_temp_folders.h"
 #include "shell/menu_set.h"
+#include "shell/toolbar_messages.h"
+#include "shell/toolbar_mtoolbar.h"
 #include "startup/clock_globals.h"
 #include "startup/log_diag.h"
 #include "startup/settings.h"
@@ -77,6 +79,12 @@ bool Principal::Init(std::string_view class_name, std::string_view caption) {
   startup::sync_table_settings(s, tables);
 
   MenuSet(0, nullptr, data::Value());
+  m_toolbar = std::make_unique<MToolBar>(*this, "Toolbar");
+  if (m_toolbar->hWnd()) {
+    Toolbar = m_toolbar->hWnd();
+    m_toolbar->SETNEGOCIO();
+    UpdateClient();
+  }
   ACT_UID = -1;
 
   {
@@ -89,6 +97,7 @@ bool Principal::Init(std::string_view class_name, std::string_view caption) {
   DoSubClPr(hwnd);
   ws.POSTMESSAGE(hwnd, kStartupCommand);
   StatusBar_ = StatusBar();
+  if (Toolbar) ws.SETDLGITEMTEXT(Toolbar, kUserField, s.XUSER_ABREVIA);
   ws.SETTIMER(hwnd, kShutdownCheckTimer, kShutdownCheckMs);
   load_text_search();
   return true;

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <vector>
 #include <string>
 #include <string_view>
 
@@ -15,6 +17,8 @@ class TXT_SRCH;
 
 
 namespace shell {
+
+class MToolBar;
 
 // The main frame of the mail server, which is also the application object. Built once by MAIN:
 // it loads the mail and interface settings, builds the menu, and once the loop runs opens the
@@ -57,6 +61,8 @@ class Principal : public MDIFrame {
   void LocalExec() override;
 
   Principal* Padre() { return oApp; }
+  // The toolbar strip; null when its resource is missing.
+  MToolBar* Toolb() const { return m_toolbar.get(); }
   const StatusBar& Statusb() const { return StatusBar_; }
   void SALIR_M();
 
@@ -78,6 +84,14 @@ class Principal : public MDIFrame {
   bool Do_Login = true;
   Handle Toolbar = 0;  // The toolbar strip's window; none yet.
   std::string ID_MODULO;
+  // The rights of the user of the session for commands 2000 to 7000 (index: identifier − 2000), the
+  // check vector they come from, and the rights cached per business (cleared on a business change).
+  // This module's menu does not consult them.
+  std::vector<bool> MENU_VEC;
+  std::vector<bool> MENU_CHK;
+  std::map<std::string, std::vector<bool>> MENU_EDIT;
+  // False when nobody sees the screen (the headless back end): the on-screen keyboard stays shut.
+  bool is_attended = true;
 
  protected:
   bool ONCLOSE() override { return Salir(); }
@@ -92,6 +106,7 @@ class Principal : public MDIFrame {
   bool is_supervisor() const;
 
   std::unique_ptr<data::TXT_SRCH> m_text_search;
+  std::unique_ptr<MToolBar> m_toolbar;
 };
 
 }  // namespace shell

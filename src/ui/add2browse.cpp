@@ -5,6 +5,7 @@
 #include "base/runtime_error.h"
 #include "startup/settings.h"
 #include "ui/browse_messages.h"
+#include "ui/dialog_traduct.h"
 
 namespace ui {
 
@@ -91,6 +92,10 @@ WBLISTBOX& ADD2BROWSE::WBLISTBOX_INIT(platform::WindowSystem& ws, platform::Hand
                                       data::WDBTable& table, std::string dialog_name) {
   m_grids.push_back(std::make_unique<WBLISTBOX>(ws, dialog, id, table, std::move(dialog_name)));
   return *m_grids.back();
+}
+
+std::string ADD2BROWSE::browse_heading(std::string_view heading) const {
+  return CHECK_TRADUCT(heading, startup::settings().XTRADUCT);
 }
 
 WBCOLUMN& ADD2BROWSE::AGREGARCOL(WBROWSE& grid, data::WDBTable& table, std::string_view heading,

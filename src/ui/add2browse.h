@@ -73,8 +73,8 @@ class ADD2BROWSE {
  protected:
   // Whether the dialog is the active child (the refresh timer redraws only then).
   virtual bool browse_dialog_is_active() const = 0;
-  // Site text replacement of headings.
-  virtual std::string browse_heading(std::string_view heading) const { return std::string(heading); }
+  // Site text replacement of headings: the business's XTRADUCT, as every dialog's item texts get.
+  virtual std::string browse_heading(std::string_view heading) const;
   // The session F_BROWSE is read from; null: no per-user fonts.
   virtual data::TableSession* browse_session() const { return nullptr; }
   // Context commands the dialog handles itself (export, fonts, date search); false: not handled.

@@ -63,11 +63,17 @@ bool WDIALOG::create_window(const DialogOwner& owner, std::string_view resource_
     edit_options.desktop_width = units.width > 0 ? desktop.width() * 4 / units.width : 0;
   }
   EditedTemplate edited = edit_dialog_template(*source, edit_options);
-  if (!client) edited.dialog.style = (edited.dialog.style & ~WS_CHILD) | WS_POPUP;
+  if (options.is_strip) {
+    edited.dialog.style = WS_CHILD | WS_CLIPSIBLINGS | DS_SETFONT;
+    edited.dialog.x = 0;
+    edited.dialog.y = 0;
+  } else if (!client) {
+    edited.dialog.style = (edited.dialog.style & ~WS_CHILD) | WS_POPUP;
+  }
   for (const int id : edited.special_buttons) Special_Buttons.record(id);
   m_date_fields = edited.date_fields;
 
-  const Handle parent = client ? client : owner.window();
+  const Handle parent = client && !options.is_strip ? client : owner.window();
   Handle window = 0;
   for (int attempt = 0; attempt < kCreationAttempts && window == 0; ++attempt) {
     window = ws.WDCREATEDIALOGINDIRECT(edited.dialog, parent, dialog_block());
@@ -81,7 +87,7 @@ bool WDIALOG::create_window(const DialogOwner& owner, std::string_view resource_
   if (!options.is_visible) ws.SHOWWINDOW(window, SW_HIDE);
 
   // The frame's active child from now on.
-  ws.SENDMESSAGE(window, WM_CHILDACTIVATE);
+  if (!options.is_strip) ws.SENDMESSAGE(window, WM_CHILDACTIVATE);
   if (!ws.ISWINDOW(window)) return false;
 
   // Framework-drawn push buttons and date fields see their messages before their own procedures.

@@ -24,6 +24,9 @@ struct DialogOptions {
   int position_mode = 0;  // 0 at 0, 0; 1 at the right edge of the desktop; 2 centred on (400, 200).
   bool is_visible = true;
   bool is_resizable = false;  // Keeps the sizing frame.
+  // A strip of the frame (its toolbar): a captionless child of the owner window at its top-left
+  // corner, outside the client, which never becomes the frame's active child.
+  bool is_strip = false;
 };
 
 // The texts of the dialog base.

@@ -142,3 +142,22 @@ TEST_F(LogDiagViewer, AMissingLogIsARunTimeErrorAndLeavesNoWindow) {
 
 }  // namespace
 }  // namespace shell
+
+namespace shell {
+namespace {
+
+TEST_F(LogDiagViewer, HeadingsTakeTheBusinessTextReplacements) {
+  startup::settings().XTRADUCT = {data::Value(data::ValueList{data::Value("Usuario"), data::Value("Operador"),
+                                                              data::Value(0)}),
+                                  data::Value(data::ValueList{data::Value("Info"), data::Value("Datos"),
+                                                              data::Value(0)})};
+  LOG_DIAG viewer(host, f.session, "LOG_DIAG", 2984);
+  ASSERT_NE(viewer.grid(), nullptr);
+  std::vector<std::string> headings;
+  for (const ui::WBCOLUMN& column : viewer.grid()->columns()) headings.push_back(column.HEADING);
+  // The first entry that applies is the only one: "Info Usuario" is taken by the first entry.
+  EXPECT_EQ(headings, (std::vector<std::string>{"Fecha", "Hora", "Operador", "Info Operador"}));
+}
+
+}  // namespace
+}  // namespace shell
