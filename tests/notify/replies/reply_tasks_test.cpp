@@ -139,3 +139,158 @@ TEST(ForecastTask, AnswersTheSitesForecastRecipientsAndListedSenders) {
 
 }  // namespace
 }  // namespace notify::replies
+
+namespace notify::replies {
+namespace {
+
+using testing::Answer;
+using testing::ReplySite;
+using data::Value;
+
+// A survey of HOTEL1: item Q1 of weight 10 with four options, whose answer 4 raises an alert for
+// recipient GER and whose answer 3 asks for the brochure; item Q2 of weight 0.
+void add_survey(ReplySite& site) {
+  site.add("F_FRM", {{"NEGOCIO", Value("HOTEL1")}, {"CONSECUTIV", Value(41)}});
+  site.add("ITM_FRM", {{"NEGOCIO", Value("HOTEL1")}, {"CODIGO", Value("Q1")}, {"DESCRIP", Value("Limpieza")},
+                       {"PUNTAJE", Value(10)}, {"T_ITEMS", Value("[Excelente][Buena][Regular][Mala]")}});
+  site.add("ITM_FRM", {{"NEGOCIO", Value("HOTEL1")}, {"CODIGO", Value("Q2")}, {"DESCRIP", Value("Comentario")},
+                       {"PUNTAJE", Value(0)}, {"T_ITEMS", Value("[Si][No]")}});
+  site.add("ITM_FRM2", {{"NEGOCIO", Value("HOTEL1")}, {"CODIGO", Value("Q1")}, {"RESPUESTAS", Value("4")},
+                        {"TIPO", Value(0)}, {"C_NOTIFICA", Value("GER")}});
+  site.add("ITM_FRM2", {{"NEGOCIO", Value("HOTEL1")}, {"CODIGO", Value("Q1")}, {"RESPUESTAS", Value("3")},
+                        {"TIPO", Value(1)}, {"ATTACHMENT", Value("FOLLETO.PDF")}});
+  site.add("NOTIF_FM", {{"NEGOCIO", Value("HOTEL1")}, {"CODIGO", Value("GER")}, {"EMAIL", Value("gerente@hotel.test")}});
+  site.add("ENC_FRM", {{"NEGOCIO", Value("HOTEL1")}, {"CODIGO", Value("E1")}, {"DESCRIP", Value("Salida")}});
+}
+
+std::string survey_mail(const std::string& business, const std::string& cons, const std::string& answers) {
+  return "From: encuestas@web.test\n\n<html><head><style>p{}</style></head><body><b>XNEGOCIO " + business +
+         "<br/>XRESERVA R-77<br/>XROOM 101<br/>XENCUESTA E1<br/>SURVEY_CONS " + cons +
+         "<br/>XDESTINATARIO Huesped@Cliente.test<br/>" + answers + "</body></html>";
+}
+
+struct StoredSet {
+  double puntaje, resultado, nota;
+  int valido;
+  std::string consecutiv;
+};
+
+std::vector<StoredSet> stored_sets(ReplySite& site) {
+  std::vector<StoredSet> sets;
+  auto enc = data::USE(site.session, {}, "ENC_RFRM");
+  for (enc->GoTop(); !enc->Eof(); enc->Skip())
+    sets.push_back({enc->get("PUNTAJE").number(), enc->get("RESULTADO").number(), enc->get("NOTA").number(),
+                    static_cast<int>(enc->get("VALIDO").number()), enc->get("CONSECUTIV").text()});
+  return sets;
+}
+
+std::uint32_t detail_count(ReplySite& site) {
+  auto det = data::USE(site.session, {}, "DET_RFRM");
+  std::uint32_t n = 0;
+  for (det->GoTop(); !det->Eof(); det->Skip()) ++n;
+  return n;
+}
+
+TEST(SurveyTask, StoresScoresAndAlertsEachAnswerSet) {
+  struct Case {
+    const char* answer;
+    double resultado;
+    std::size_t alerts;  // Mails to the alert recipient.
+  };
+  const Case kCases[] = {
+      {"1", 10, 0},
+      {"4", 2.5, 1},
+      {"1,4", 5, 1},
+      {"999", 0, 0},
+      {"-1", 0, 0},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.answer);
+    ReplySite site;
+    add_survey(site);
+    const ReplyResult result =
+        site.analyse(survey_mail("HOTEL1", "S-1", std::string("Q1 ") + c.answer + "<br/>Q1_OBS muy bien<br/>"), kSurvey);
+    EXPECT_EQ(result.outcome, ReplyOutcome::Answered) << result.reason;
+    const std::vector<StoredSet> sets = stored_sets(site);
+    ASSERT_EQ(sets.size(), 1u);
+    EXPECT_EQ(sets[0].consecutiv, "000000000000042");
+    EXPECT_EQ(sets[0].valido, 1);
+    EXPECT_DOUBLE_EQ(sets[0].puntaje, 10);
+    EXPECT_DOUBLE_EQ(sets[0].resultado, c.resultado);
+    EXPECT_DOUBLE_EQ(sets[0].nota, c.resultado * 10);
+    std::size_t alerts = 0;
+    for (const Answer& answer : site.answers())
+      if (answer.subject == "ALERTA DE ENCUESTA" && answer.to == "gerente@hotel.test") ++alerts;
+    EXPECT_EQ(alerts, c.alerts);
+    EXPECT_EQ(site.read("F_FRM", 1, "CONSECUTIV").number(), 42);
+  }
+}
+
+TEST(SurveyTask, CommentsRepeatsAndRequestsLandWhereTheyBelong) {
+  ReplySite site;
+  add_survey(site);
+  ASSERT_EQ(site.analyse(survey_mail("HOTEL1", "S-1", "Q1 3<br/>Q1_OBS muy bien<br/>Q2 1<br/>"), kSurvey).outcome,
+            ReplyOutcome::Answered);
+  // The comment went to Q1's detail row of the set, in capitals like the whole text.
+  auto det = data::USE(site.session, {}, "DET_RFRM", "DET_RFRM3");
+  ASSERT_TRUE(det->Seek(Value(data::PADR("HOTEL1", 15) + "000000000000042" + data::PADR("Q1", 15))));
+  EXPECT_EQ(data::ALLTRIM(det->get("OBSERVA").text()), "MUY BIEN");
+  EXPECT_DOUBLE_EQ(det->get("RESULTADO").number(), 5);
+  EXPECT_EQ(det->get("VALID_COL").number(), 1);
+  // A weight-0 item scores 0 without dividing by it.
+  ASSERT_TRUE(det->Seek(Value(data::PADR("HOTEL1", 15) + "000000000000042" + data::PADR("Q2", 15))));
+  EXPECT_DOUBLE_EQ(det->get("NOTA").number(), 0);
+  // The answer 3 asked for the brochure: one request mail to the guest with it attached.
+  std::vector<Answer> answers = site.answers();
+  ASSERT_EQ(answers.size(), 1u);
+  EXPECT_EQ(answers[0].subject, "INFORMATION REQUEST DELIVERY");
+  EXPECT_EQ(answers[0].to, "huesped@cliente.test");
+
+  // The same survey send answered again: stored with VALIDO 0, still scored.
+  ASSERT_EQ(site.analyse(survey_mail("HOTEL1", "S-1", "Q1 4<br/>"), kSurvey).outcome, ReplyOutcome::Answered);
+  const std::vector<StoredSet> sets = stored_sets(site);
+  ASSERT_EQ(sets.size(), 2u);
+  EXPECT_EQ(sets[1].valido, 0);
+  EXPECT_DOUBLE_EQ(sets[1].resultado, 2.5);
+}
+
+TEST(SurveyTask, RefusesWhatWouldStoreAHalfOrForeignSet) {
+  struct Case {
+    const char* name;
+    bool with_counter;
+    std::string mail;
+    ReplyOutcome outcome;
+  };
+  const std::string long_key(200, 'K');
+  const Case kCases[] = {
+      {"another business named in the body", true, survey_mail("HOTEL2", "S-1", "Q1 1<br/>"), ReplyOutcome::Refused},
+      {"no counter row for the business", false, survey_mail("HOTEL1", "S-1", "Q1 1<br/>"), ReplyOutcome::Refused},
+      {"no <BODY>", true, "From: a@b.test\n\nXNEGOCIO HOTEL1<br/>Q1 1<br/>", ReplyOutcome::Ignored},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    ReplySite site;
+    add_survey(site);
+    if (!c.with_counter) {
+      auto f_frm = data::USE(site.session, {}, "F_FRM");
+      f_frm->GoTop();
+      data::RecordLock lock{*f_frm};
+      f_frm->Delete();
+      lock.commit();
+    }
+    EXPECT_EQ(site.analyse(c.mail, kSurvey).outcome, c.outcome);
+    EXPECT_TRUE(stored_sets(site).empty());
+    EXPECT_EQ(detail_count(site), 0u);
+  }
+  // A key of 200 characters names no item and is stored cut to the field.
+  ReplySite site;
+  add_survey(site);
+  EXPECT_EQ(site.analyse(survey_mail("HOTEL1", "S-2", long_key + " 1<br/>Q1 1<br/>"), kSurvey).outcome,
+            ReplyOutcome::Answered);
+  const std::vector<StoredSet> sets = stored_sets(site);
+  ASSERT_EQ(sets.size(), 1u);
+  EXPECT_DOUBLE_EQ(sets[0].resultado, 10);
+}
+
+}  // namespace
+}  // namespace notify::replies
