@@ -123,8 +123,10 @@ std::vector<SpoolEntry> ReplySpool::pending() const {
 
 data::Result<void> ReplySpool::move(const fs::path& from, const fs::path& to) const {
   if (::rename(from.c_str(), to.c_str()) != 0) return spool_error("cannot move", from, errno);
+  // A rename is one journal transaction: flushing the folder it entered makes the whole move durable,
+  // the name's removal from the other folder included. Each flush costs milliseconds on a real disk,
+  // and there are several per message.
   flush_folder(to.parent_path());
-  if (from.parent_path() != to.parent_path()) flush_folder(from.parent_path());
   return {};
 }
 

@@ -274,6 +274,53 @@ TEST_F(ReplyCenterTest, AnApprovalReplyFromTheApproverMovesThePurchaseAndAForger
   EXPECT_TRUE(contains(told[2], "Compra Autorizada"));
 }
 
+TEST_F(ReplyCenterTest, TheAprobarLinkOfTheMailedRequestMovesThePurchaseInTheNextCycle) {
+  add_mailbox(replies::kPurchaseApproval, 1);
+  const std::string approver = transport_test::fresh_user() + "@hotel.test";
+  {
+    auto defmail = data::USE(site.session, {}, "DEFMAIL");
+    defmail->GoTop();
+    data::RecordLock lock{*defmail};
+    defmail->put("NOTIFICA3", Value(1));
+    lock.commit();
+  }
+  for (const char* code : {"E001", "E002", "E003"})
+    site.add("ETAPAS_C", {{"NEGOCIO", Value("HOTEL1")}, {"CODIGO", Value(code)}, {"NOTIFICAR1", Value(1)},
+                          {"HORA1", Value("08:00")}, {"HORA2", Value("18:00")}});
+  site.add("AUTORIZA", {{"NEGOCIO", Value("HOTEL1")}, {"EMAIL", Value(approver)}, {"CODIGO", Value("JEFE")}});
+  const std::uint32_t recno = site.add("ENC_COM", {{"NEGOCIO", Value("HOTEL1")}, {"MOVIMIENTO", Value("C-1001")},
+                                                   {"DESCRIP", Value("Blancos")}, {"ETAPA", Value("E002")},
+                                                   {"COMP_CORP", Value(1)}, {"FECHA_ETAP", notify_test::day(2026, 12, 14)},
+                                                   {"HORA_ETAP", Value("09:00:00")}, {"HIST_AUTO", Value("[E002,JEFE]")}});
+  site.add("DET_COM", {{"NEGOCIO", Value("HOTEL1")}, {"MOVIMIENTO", Value("C-1001")}, {"DESCRIP", Value("Sábanas")},
+                       {"CANTIDAD", Value(3)}, {"COSTO", Value(10)}});
+  site.add("NOTIFICA", {{"NEGOCIO", Value("HOTEL1")}, {"EMAIL", Value(approver)}, {"PROG_MAIL", Value(mailbox_user)},
+                        {"ETAPAS_2", Value("[E002]")}});
+  run_center();
+  const std::vector<std::string> requests = transport_test::raw_messages(user_of(approver));
+  ASSERT_EQ(requests.size(), 1u);
+  const std::filesystem::path request = site.folder.path() / "request-to-approve.eml";
+  std::ofstream(request, std::ios::binary) << requests[0];
+  // The approver's mail program opens the "Aprobar" link and sends what it prepared.
+  const std::string command =
+      std::string("/usr/bin/python3 " QV_SOURCE_DIR "/tests/notify/approvals/mail_program.py ") + request.string() +
+      " Aprobar " + approver + " " + servers().host() + " " + std::to_string(servers().port("SMTP_PLAIN_PORT")) +
+      " > /dev/null";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  ASSERT_EQ(transport_test::raw_messages(mailbox_user).size(), 1u);
+
+  center->DO_MAIL();
+  EXPECT_EQ(data::ALLTRIM(site.read("ENC_COM", recno, "ETAPA").text()), "E003");
+  bool authorised = false;
+  for (const std::string& mail : transport_test::raw_messages(user_of(approver)))
+    authorised = authorised || contains(mail, "Compra Autorizada");
+  EXPECT_TRUE(authorised);
+  // The same reply sent again (a replay) finds the purchase moved on and moves nothing.
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  center->DO_MAIL();
+  EXPECT_EQ(data::ALLTRIM(site.read("ENC_COM", recno, "ETAPA").text()), "E003");
+}
+
 TEST_F(ReplyCenterTest, AnInactiveOrUnreachableMailboxIsNotReadAndTheCycleGoesOn) {
   add_mailbox(replies::kForecast, 0);
   {
