@@ -49,6 +49,8 @@ echo "== demo hotel in $site"
 "$qvtable" replace "$site/BASES/F_FRM.DBF" 1 "FTP_HOST=127.0.0.1:$ftp_port" "FTP_PASS=$ftp_password" \
   "FTP_URL=ftp://127.0.0.1:$ftp_port/reportes/" ACTIVO=1 >/dev/null
 "$queue" "$site"
+# The sandbox's POP3 offers TLS with a certificate of its own: the site trusts it.
+printf '\n[Mail]\nCAFile=%s\n' "$(env_value CA_FILE)" >> "$site/QUARVELT-MAILSERVER.INI"
 # The reply mailboxes log in with the sandbox's password too.
 for row in 1 2; do
   "$qvtable" replace "$site/BASES/MAIL_P.DBF" $row "PASSWORD=$password" >/dev/null
