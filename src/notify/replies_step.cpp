@@ -48,6 +48,13 @@ void run_reply_poll(MAILSERVER& center, CenterServices& services) {
         << data::DTOS(startup::XDATE()) << " " << startup::XTIME() << " " << line << "\n";
     echo(line);
   };
+  // A site without reply mailboxes and without messages left from earlier runs gets no spool folder.
+  bool has_mailbox = false;
+  center.MAIL_P->set_order("MAIL_P");
+  for (center.MAIL_P->GoTop(); !has_mailbox && !center.MAIL_P->Eof(); center.MAIL_P->Skip())
+    has_mailbox = center.MAIL_P->get("INACTIVO").number() != 1;
+  std::error_code ec;
+  if (settings.program_folder.root().empty() || (!has_mailbox && !std::filesystem::exists(folder, ec))) return;
   data::Result<replies::ReplySpool> spool = replies::ReplySpool::open(folder);
   if (!spool) {
     // Without the spool no message may be fetched: it would be deleted with nowhere to keep it.
