@@ -107,8 +107,8 @@ class SpoolPollTest : public ::testing::Test {
                         {},
                         *MAIL_P,
                         *spool,
-                        [](int, const std::string&) {},
-                        [](std::string_view) {},
+                        [this](int id, const std::string& text) { fields.push_back(std::to_string(id) + " " + text); },
+                        [this](std::string_view label) { labels.emplace_back(label); },
                         [] { return std::string("14/12/26 10:00:00"); },
                         [&](const Mailbox&, std::string_view text) {
                           if (kill_at == "analysing") ::raise(SIGKILL);
@@ -140,7 +140,34 @@ class SpoolPollTest : public ::testing::Test {
   transport::MailAccount account;
   std::string user;
   int analysed = 0;
+  std::vector<std::string> labels, fields;
 };
+
+TEST_F(SpoolPollTest, APollPassesTheTraceLabelsAndStatusFieldsInOrder) {
+  deliver("FORECAST");
+  poll();
+  EXPECT_EQ(analysed, 1);
+  EXPECT_EQ(labels, (std::vector<std::string>{"1", "2", "3", "4", "4-1", "4-2", "4-3", "4-4", "4-5", "5", "6", "7"}));
+  ASSERT_EQ(fields.size(), 2u);
+  EXPECT_EQ(fields[0], "501 Chequeando POP3 ");
+  EXPECT_EQ(fields[1], "501 Idle...");
+  // A mailbox that refuses the login: reported, and the poll goes on to its end.
+  {
+    auto mail_p = data::USE(site.session, {}, "MAIL_P");
+    mail_p->GoTop();
+    data::RecordLock lock{*mail_p};
+    mail_p->put("PASSWORD", Value("wrong"));
+    mail_p->put("DESCRIP", Value("Buzón"));
+    lock.commit();
+  }
+  labels.clear();
+  fields.clear();
+  poll();
+  EXPECT_EQ(labels, (std::vector<std::string>{"1", "1-1", "1-2", "7"}));
+  ASSERT_EQ(fields.size(), 3u);
+  EXPECT_EQ(fields[0], "501 Error conectando POP3 Buzón");
+  EXPECT_TRUE(fields[1].starts_with("505 ")) << fields[1];
+}
 
 TEST_F(SpoolPollTest, AProcessKilledBetweenFetchAndAnalysisLosesNothingAndAnswersOnce) {
   for (const char* kill_at : {"stored", "deleted", "analysing"}) {
