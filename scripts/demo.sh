@@ -49,6 +49,23 @@ echo "== demo hotel in $site"
 "$qvtable" replace "$site/BASES/F_FRM.DBF" 1 "FTP_HOST=127.0.0.1:$ftp_port" "FTP_PASS=$ftp_password" \
   "FTP_URL=ftp://127.0.0.1:$ftp_port/reportes/" ACTIVO=1 >/dev/null
 "$queue" "$site"
+# The sandbox's POP3 offers TLS with a certificate of its own: the site trusts it.
+printf '\n[Mail]\nCAFile=%s\n' "$(env_value CA_FILE)" >> "$site/QUARVELT-MAILSERVER.INI"
+# The reply mailboxes log in with the sandbox's password too.
+for row in 1 2; do
+  "$qvtable" replace "$site/BASES/MAIL_P.DBF" $row "PASSWORD=$password" >/dev/null
+done
+# The manager asks the forecast mailbox for the occupancy forecast; the first cycle answers.
+/usr/bin/python3 - "$smtp_port" <<'PY'
+import smtplib, sys
+from email.mime.text import MIMEText
+mail = MIMEText("FORECAST\n", "plain", "utf-8")
+mail["From"] = "Gerencia <gerencia@demo.test>"
+mail["To"] = "pronostico@demo.test"
+mail["Subject"] = "FORECAST"
+with smtplib.SMTP("127.0.0.1", int(sys.argv[1]), timeout=10) as smtp:
+    smtp.sendmail("gerencia@demo.test", ["pronostico@demo.test"], mail.as_string())
+PY
 
 cat <<INFO
 == the Notification Center, headless; it runs a cycle at start and then every $period s

@@ -161,7 +161,18 @@ Result<void> create_demo_site(const SiteBuilder& builder, TableSession& session,
                 {"PORT_IN", Value(sandbox.pop3_port)},
                 {"EMAIL", Value("notifica@demo.test")},
                 {"NEGOCIO", business},
-                {"TIPO", Value(3)}}});
+                {"TIPO", Value(3)}},
+               // The forecast mailbox: a "FORECAST" mail from a forecast recipient (MAIL_T) is
+               // answered with the hotel's occupancy forecast.
+               {{"CASILLERO", Value("pronostico")},
+                {"DESCRIP", Value("Pronóstico de ocupación")},
+                {"PASSWORD", Value(sandbox.password)},
+                {"HOST", Value(sandbox.host)},
+                {"IMAP", Value(0)},
+                {"PORT_IN", Value(sandbox.pop3_port)},
+                {"EMAIL", Value("pronostico@demo.test")},
+                {"NEGOCIO", business},
+                {"TIPO", Value(0)}}});
   append_rows(session, "ETAPAS_C",
               {{{"NEGOCIO", business},
                 {"CODIGO", Value("0001")},

@@ -15,6 +15,7 @@
 #include "notify/followup/file_delivery.h"
 #include "notify/followup/followup.h"
 #include "notify/occupancy_step.h"
+#include "notify/replies_step.h"
 #include "notify/outbox_transport.h"
 #include "startup/clock_globals.h"
 #include "startup/config_files.h"
@@ -281,6 +282,7 @@ void MAILSERVER::RESPONDER(int mode) {
     step_started("RESPONDER: connection open");
     return;
   }
+  run_reply_poll(*this, m_services);
   m_health.last_poll = std::time(nullptr);
 }
 

@@ -234,6 +234,16 @@ int SeeEngine::seeGetEmailLines(int channel, int message, int /*lines*/, std::st
   return fill_buffer(buffer, *text, size);
 }
 
+int SeeEngine::seeGetEmailRaw(int channel, int message, std::string& buffer) {
+  buffer.clear();
+  if (const int bad = check_channel(channel); bad < 0) return fail(bad);
+  if (!m_mailbox) return fail(kNotConnected);
+  auto raw = m_mailbox->fetch(message);
+  if (!raw) return fail(raw.error());
+  buffer = std::move(*raw);
+  return static_cast<int>(std::min<std::size_t>(buffer.size(), INT32_MAX));
+}
+
 int SeeEngine::seeDeleteEmail(int channel, int message) {
   if (const int bad = check_channel(channel); bad < 0) return fail(bad);
   if (!m_mailbox) return fail(kNotConnected);

@@ -88,6 +88,9 @@ class SeeEngine {
   // The message text of read_message_text, at most size - 1 bytes, in `buffer`; returns
   // its length. The line count is accepted and not used.
   int seeGetEmailLines(int channel, int message, int lines, std::string& buffer, int size);
+  // The message exactly as the server holds it, whole, in `buffer`; returns its length (capped at
+  // INT32_MAX) or a negative code. What a reader keeps before it deletes the message on the server.
+  int seeGetEmailRaw(int channel, int message, std::string& buffer);
   // Marks the message deleted; the server removes it when the mailbox is closed.
   int seeDeleteEmail(int channel, int message);
   // The line of `text` holding `keyword` (ASCII case ignored), without its line end,
