@@ -42,6 +42,8 @@ QFont make_font(const PrintFont& font, int resolution) {
   QFont qfont(qs(font.family));
   qfont.setPixelSize(std::max(1, static_cast<int>(std::lround(font.points * resolution / 72.0))));
   qfont.setBold(font.bold);
+  // Character-grid text: no ligatures, so every character stays itself in the file.
+  qfont.setStyleStrategy(QFont::PreferNoShaping);
   return qfont;
 }
 
