@@ -258,3 +258,53 @@ TEST_F(OutboxDispatch, TheMessagePumpRunsBeforeEachSend) {
 
 }  // namespace
 }  // namespace notify
+
+namespace notify {
+namespace {
+
+class DirectSending : public ::testing::Test {
+ protected:
+  testing::OutboxSite site;
+  testing::CenterState center{site};
+  testing::StubTransport smtp;
+
+  DirectSend send(std::uint32_t recno) {
+    return ENVIA_MAIL(DispatchContext{center.host, *center.E_MSGS2, *center.E2_MSGS, smtp, site.clock,
+                                      data::ProgramFolder(site.root()), "smtp.hotel.test", "server@hotel.test",
+                                      center.nSent, center.nError, center.in_sending},
+                      recno);
+  }
+};
+
+TEST_F(DirectSending, OneRowGoesAtOnceOrCountsItsFailureAndIsGivenUpAtTheFifth) {
+  const auto first = testing::append_row(*center.E_MSGS2, testing::ready_row("first@hotel.test", "09:00:00"));
+  const auto row = testing::append_row(*center.E_MSGS2, testing::ready_row("archivo@hotel.test", "09:01:00"));
+  smtp.answer = [](const OutboxMessage&) { return -20; };
+  for (int attempt = 1; attempt <= 5; ++attempt) {
+    SCOPED_TRACE(attempt);
+    const DirectSend result = send(row);
+    EXPECT_FALSE(result.sent);
+    EXPECT_EQ(result.messages, (std::vector<std::string>{"Enviando email a: archivo@hotel.test", "Error enviando mail"}));
+    EXPECT_EQ(testing::field_number(*center.E_MSGS2, row, "ERR_COUNT"), attempt);
+    EXPECT_EQ(testing::field_text(*center.E_MSGS2, row, "ERR_TEXT"), "-20");
+    EXPECT_EQ(testing::field_number(*center.E_MSGS2, row, "ENVIADO"), attempt == 5 ? 2 : 0);
+  }
+  EXPECT_EQ(smtp.sent.back().to, "archivo@hotel.test");
+  EXPECT_EQ(testing::field_number(*center.E_MSGS2, first, "ERR_COUNT"), 0);  // only the row asked for
+
+  smtp.answer = [](const OutboxMessage&) { return 0; };
+  const DirectSend ok = send(first);
+  EXPECT_TRUE(ok.sent);
+  EXPECT_EQ(ok.messages.back(), "email enviado correctamente...");
+  EXPECT_EQ(testing::field_number(*center.E_MSGS2, first, "ENVIADO"), 1);
+  EXPECT_EQ(testing::field_text(*center.E_MSGS2, first, "H_ENVIO"), "10:00:00");
+  EXPECT_EQ(smtp.connects, smtp.disconnects);
+  EXPECT_EQ(center.in_sending, 0);
+
+  smtp.connect_result = -11;
+  const DirectSend refused = send(first);
+  EXPECT_EQ(refused.messages, std::vector<std::string>{"Error conectando SMTP"});
+}
+
+}  // namespace
+}  // namespace notify
