@@ -14,6 +14,7 @@
 #include "notify/approvals_step.h"
 #include "notify/followup/file_delivery.h"
 #include "notify/followup/followup.h"
+#include "notify/min_max_step.h"
 #include "notify/occupancy_step.h"
 #include "notify/outbox_transport.h"
 #include "startup/clock_globals.h"
@@ -305,7 +306,7 @@ void MAILSERVER::CHECK_COMPRAS() {
 void MAILSERVER::DO_MIN_MAX() {
   step_started("DO_MIN_MAX");
   if (!schedule_clock_allows()) return;
-  // FIXME: evaluate the minimum-stock schedules of MAIL_MM.
+  run_min_max_kind(*this, m_services.session);
 }
 
 void MAILSERVER::CHECK_ACCIONES() { step_started("CHECK_ACCIONES"); }

@@ -1,0 +1,14 @@
+#pragma once
+
+#include "data/wtable_session.h"
+
+namespace notify {
+
+class MAILSERVER;
+
+// Runs notification kind 4 (the minimum-stock spreadsheet) for the Center: its business and schedule
+// clock, its status field 501, and the outbox it queues into. The Center has already passed the clock
+// guard.
+void run_min_max_kind(MAILSERVER& center, data::TableSession& session);
+
+}  // namespace notify
