@@ -14,7 +14,7 @@
 #include "notify/approvals_step.h"
 #include "notify/followup/file_delivery.h"
 #include "notify/followup/followup.h"
-#include "notify/min_max_step.h"
+#include "notify/file_mail_steps.h"
 #include "notify/occupancy_step.h"
 #include "notify/outbox_transport.h"
 #include "startup/clock_globals.h"
@@ -314,7 +314,7 @@ void MAILSERVER::CHECK_ACCIONES() { step_started("CHECK_ACCIONES"); }
 void MAILSERVER::DO_CHECK_TOURS() {
   step_started("DO_CHECK_TOURS");
   if (!schedule_clock_allows()) return;
-  // FIXME: evaluate the tours schedules of MAIL_R.
+  run_tours_kind(*this, m_services.session);
 }
 
 void MAILSERVER::LOAD_MENUS_TOURS() { step_started("LOAD_MENUS_TOURS"); }

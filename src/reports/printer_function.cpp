@@ -412,7 +412,8 @@ void PrinterFunction::END_HEADER() {
     EXP_Name = "T" + seven_digits(stamp) + ".XLS";
     if (!std::filesystem::exists(EXP_Dir / EXP_Name) && !std::filesystem::exists(EXP_Dir / (EXP_Name + "X"))) break;
   }
-  m_xls = XLS_GENERATOR::NEW(&m_caller, EXP_Dir, EXP_Name, TitleT1);
+  // A sheet name holds at most 31 characters.
+  m_xls = XLS_GENERATOR::NEW(&m_caller, EXP_Dir, EXP_Name, data::LEFT(TitleT1, 31));
   std::map<int, int> position;
   for (const HeaderEntry& entry : m_headers) {
     const int column = ++position[entry.line];

@@ -11,4 +11,7 @@ class MAILSERVER;
 // guard.
 void run_min_max_kind(MAILSERVER& center, data::TableSession& session);
 
+// Runs notification kind 6 (the daily tours and income report, mailed on the MAIL_R schedule).
+void run_tours_kind(MAILSERVER& center, data::TableSession& session);
+
 }  // namespace notify

@@ -1,10 +1,14 @@
-#include "notify/min_max_step.h"
+#include "notify/file_mail_steps.h"
+
+#include <chrono>
 
 #include "base/text.h"
 #include "notify/mailserver.h"
 #include "notify/outbox_dispatch.h"
 #include "notify/outbox_queue.h"
 #include "notify/stock/min_max.h"
+#include "notify/tours/tours_mail.h"
+#include "reports/tours_report.h"
 #include "notify/valid_email.h"
 #include "startup/clock_globals.h"
 #include "startup/settings.h"
@@ -49,6 +53,11 @@ class StockOutbox final : public occupancy::OccupancyOutbox {
 
 }  // namespace
 
+static std::filesystem::path temp_folder_of(const startup::Settings& settings) {
+  return settings.XTEMPPATH.is_local == 1 ? data::find_case_insensitive(settings.XTEMPPATH.folder, "TEMP")
+                                          : settings.program_folder.find("TEMP");
+}
+
 void run_min_max_kind(MAILSERVER& center, data::TableSession& session) {
   const startup::Settings& settings = startup::settings();
   StockOutbox outbox(OutboxPlace(session, settings.program_folder, settings.XEMAILNAME, settings.XEMAILADDR));
@@ -67,6 +76,31 @@ void run_min_max_kind(MAILSERVER& center, data::TableSession& session) {
                        reports::XlsStamp::current(),
                        data::ALLTRIM(settings.XLOGOFILE)};
   stock::DO_MIN_MAX(run);
+}
+
+void run_tours_kind(MAILSERVER& center, data::TableSession& session) {
+  const startup::Settings& settings = startup::settings();
+  StockOutbox outbox(OutboxPlace(session, settings.program_folder, settings.XEMAILNAME, settings.XEMAILADDR));
+  const std::filesystem::path temp_folder = temp_folder_of(settings);
+  const std::string negocio = center.Negocio.text();
+  const data::Date today = startup::XDATE();
+  tours::ToursMailRun run{session,
+                          negocio,
+                          today,
+                          center.Last_Time,
+                          temp_folder,
+                          settings.program_folder.find("MAIL/MAIL_R.DAY"),
+                          outbox,
+                          [&center](const std::string& text) { center.set_field_text(kFieldStatus, text); },
+                          [&session, negocio, today, temp_folder] {
+                            const auto ticks = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                std::chrono::steady_clock::now().time_since_epoch());
+                            reports::PrintEnvironment env = reports::PrintEnvironment::current();
+                            env.temp_folder = temp_folder;
+                            return reports::REP_ITOURS(session, negocio, today,
+                                                       static_cast<std::int32_t>(ticks.count() & 0x7fffffff), env);
+                          }};
+  tours::DO_CHECK_TOURS(run);
 }
 
 }  // namespace notify
