@@ -1,12 +1,18 @@
 #include "notify/file_mail_steps.h"
 
+#include <pwd.h>
+#include <unistd.h>
+
 #include <chrono>
+#include <cstdlib>
 
 #include "base/text.h"
 #include "notify/mailserver.h"
+#include "notify/notify_steps.h"
 #include "notify/outbox_dispatch.h"
 #include "notify/outbox_queue.h"
 #include "notify/stock/min_max.h"
+#include "notify/tours/menus.h"
 #include "notify/tours/tours_mail.h"
 #include "reports/tours_report.h"
 #include "notify/valid_email.h"
@@ -101,6 +107,26 @@ void run_tours_kind(MAILSERVER& center, data::TableSession& session) {
                                                        static_cast<std::int32_t>(ticks.count() & 0x7fffffff), env);
                           }};
   tours::DO_CHECK_TOURS(run);
+}
+
+void run_menus_kind(MAILSERVER& center, data::TableSession& session) {
+  const startup::Settings& settings = startup::settings();
+  std::string login;
+  if (const passwd* pw = ::getpwuid(::geteuid())) login = pw->pw_name;
+  if (login.empty() && std::getenv("USER")) login = std::getenv("USER");
+  const std::string time_text = startup::XTIME();
+  tours::MenuRun run{session,
+                     center.Negocio.text(),
+                     startup::XDATE(),
+                     seconds_of_day(time_text),
+                     time_text,
+                     settings.XUSER_ABREVIA,
+                     login,
+                     reports::XlsStamp::current().computer,
+                     [&center](const std::string& text) { center.set_field_text(kFieldStatus, text); },
+                     reports::PrintEnvironment::current()};
+  const tours::MenuOutcome outcome = tours::LOAD_MENUS_TOURS(run);
+  for (const std::string& message : outcome.messages) center.set_field_text(kFieldStatus, "Comanda: " + message);
 }
 
 }  // namespace notify

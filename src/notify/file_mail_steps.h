@@ -14,4 +14,7 @@ void run_min_max_kind(MAILSERVER& center, data::TableSession& session);
 // Runs notification kind 6 (the daily tours and income report, mailed on the MAIL_R schedule).
 void run_tours_kind(MAILSERVER& center, data::TableSession& session);
 
+// Runs notification kind 7 (the meals of checked-in tours posted to restaurant accounts).
+void run_menus_kind(MAILSERVER& center, data::TableSession& session);
+
 }  // namespace notify

@@ -317,7 +317,10 @@ void MAILSERVER::DO_CHECK_TOURS() {
   run_tours_kind(*this, m_services.session);
 }
 
-void MAILSERVER::LOAD_MENUS_TOURS() { step_started("LOAD_MENUS_TOURS"); }
+void MAILSERVER::LOAD_MENUS_TOURS() {
+  step_started("LOAD_MENUS_TOURS");
+  run_menus_kind(*this, m_services.session);
+}
 
 void MAILSERVER::FOLLOWUP() {
   step_started("FOLLOWUP");
