@@ -1,6 +1,8 @@
 #include "reports/tours_report.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <utility>
 #include <map>
 
 #include "base/number_format.h"
@@ -204,6 +206,18 @@ ReportResult print_tours_report(PrinterFunction& pf, const ToursFigures& f) {
   // In the spreadsheet the other income continues to the right of "T Revenue".
   const auto group_column = [&](int m) { return sheet ? t_revenue + 15 * (m + 1) : 6 + 15.0 * m; };
   pf.ORIENTACION(2);
+  // The largest font whose landscape line holds the widest section.
+  const double needed = std::max(t_revenue + 12, 6 + 15.0 * (groups + 2));
+  PrintFontId body = PrintFontId::ZP, bold = PrintFontId::ZPB;
+  for (const auto& [plain, heavy] : {std::pair{PrintFontId::P, PrintFontId::PB}, std::pair{PrintFontId::S, PrintFontId::SB},
+                                     std::pair{PrintFontId::PP, PrintFontId::PPB},
+                                     std::pair{PrintFontId::XP, PrintFontId::XPB}}) {
+    if (font_grid(plain).columns_landscape >= needed) {
+      body = plain;
+      bold = heavy;
+      break;
+    }
+  }
   pf.TitleT1 = "INFORME DIARIO DE TOURS/INGRESOS";
   pf.TitleT2 = f.days.empty() ? "" : "Del: " + data::DTOC(f.days.front()) + " al " + data::DTOC(f.days.back());
   pf.START_DOC(pf.TitleT1);
@@ -211,7 +225,7 @@ ReportResult print_tours_report(PrinterFunction& pf, const ToursFigures& f) {
 
   const auto tours_header = [&] {
     pf.HEADER();
-    pf.SELECT_FONT(PrintFontId::ZPB);
+    pf.SELECT_FONT(bold);
     pf.BEGIN_HEADER();
     if (sheet) pf.PRINTOUT(top + 1, 0, data::Value(""));
     for (int n = 0; n < classes; ++n) {
@@ -235,11 +249,11 @@ ReportResult print_tours_report(PrinterFunction& pf, const ToursFigures& f) {
       pf.PRINTOUT(top + 2, group_column(groups + 1), data::Value("TOT INGRESOS"), "", kRight);
     }
     pf.END_HEADER();
-    pf.SELECT_FONT(PrintFontId::ZP);
+    pf.SELECT_FONT(body);
   };
   const auto income_header = [&] {
     pf.HEADER("OTROS INGRESOS");
-    pf.SELECT_FONT(PrintFontId::ZPB);
+    pf.SELECT_FONT(bold);
     pf.BEGIN_HEADER();
     pf.PRINTOUT(top + 2, 0, data::Value("Fecha"));
     for (int m = 0; m < groups; ++m)
@@ -247,7 +261,7 @@ ReportResult print_tours_report(PrinterFunction& pf, const ToursFigures& f) {
     pf.PRINTOUT(top + 2, group_column(groups), data::Value("TOT OTROS I"), "", kRight);
     pf.PRINTOUT(top + 2, group_column(groups + 1), data::Value("TOT INGRESOS"), "", kRight);
     pf.END_HEADER();
-    pf.SELECT_FONT(PrintFontId::ZP);
+    pf.SELECT_FONT(body);
   };
 
   std::vector<TourClassDay> class_totals(f.classes.size());
@@ -287,7 +301,7 @@ ReportResult print_tours_report(PrinterFunction& pf, const ToursFigures& f) {
     if (sheet) income_cells(row, d);
     row += 1;
   }
-  pf.SELECT_FONT(PrintFontId::ZPB);
+  pf.SELECT_FONT(bold);
   pf.TCUADRO(row, 0, row + 1, t_revenue + 12, static_cast<int>(row));
   pf.PRINTOUT(row, 0, data::Value("TOTAL:"));
   for (int n = 0; n < classes; ++n) {
@@ -310,13 +324,13 @@ ReportResult print_tours_report(PrinterFunction& pf, const ToursFigures& f) {
       income_cells(row, d);
       row += 1;
     }
-    pf.SELECT_FONT(PrintFontId::ZPB);
+    pf.SELECT_FONT(bold);
     pf.PRINTOUT(row, 0, data::Value("TOTAL:"));
     for (int m = 0; m < groups; ++m) pf.PRINTOUT(row, group_column(m), data::Value(group_totals[m]), "9999,999,999.99");
     pf.PRINTOUT(row, group_column(groups), data::Value(grand_other), "9999,999,999.99");
     pf.PRINTOUT(row, group_column(groups + 1), data::Value(grand_other + grand_tours), "9999,999,999.99");
   }
-  pf.SELECT_FONT(PrintFontId::ZP);
+  pf.SELECT_FONT(body);
   // A missing exchange rate is shown, not silently taken as 0.
   for (const std::string& missing : f.missing_rates) {
     row += 1;

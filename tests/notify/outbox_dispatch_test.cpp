@@ -1,4 +1,5 @@
 #include "notify/outbox_dispatch.h"
+#include "notify/report_hand_off.h"
 
 #include <gtest/gtest.h>
 
@@ -304,6 +305,51 @@ TEST_F(DirectSending, OneRowGoesAtOnceOrCountsItsFailureAndIsGivenUpAtTheFifth) 
   smtp.connect_result = -11;
   const DirectSend refused = send(first);
   EXPECT_EQ(refused.messages, std::vector<std::string>{"Error conectando SMTP"});
+}
+
+TEST_F(DirectSending, AReportFileWaitsForALiveServerAndGoesAtOnceWhenTheServerIsSilent) {
+  OutboxPlace place{site.f.session, data::ProgramFolder(site.root()), "Hotel", "hotel@hotel.test"};
+  place.clock = &site.clock;
+  const std::filesystem::path temp = site.root() / "TEMP";
+  std::filesystem::create_directories(temp);
+  std::ofstream(temp / "INFORME.XLSX") << "x";
+  std::ofstream(temp / "INFORME.PDF") << "%PDF";
+  std::vector<std::uint32_t> sent_rows;
+  const auto send_now = [&](std::uint32_t recno) {
+    sent_rows.push_back(recno);
+    return send(recno);
+  };
+  struct Case {
+    const char* name;
+    FileHandOff request;
+    bool queued, sent_now;
+    std::string last_message;
+  };
+  const Case kCases[] = {
+      {"server alive", {"H01", "Hotel", "jefe@hotel.test", "INFORME", temp / "INFORME.XLSX", false, 0, 120}, true, false,
+       "Archivo guardado en Espera por enviar por MAILSERVER\rInfo: INFORME\rDestino: jefe@hotel.test"},
+      {"server silent, PDF renamed", {"H01", "Hotel", "jefe@hotel.test", "INFORME", temp / "INFORME.PDF", true, 77, 301},
+       true, true, "email enviado correctamente..."},
+      {"no business", {"", "Hotel", "jefe@hotel.test", "X", temp / "INFORME.XLSX", false, 0, 0}, false, false,
+       "Error en Código de Usuario utilizado"},
+      {"no folder", {"H01", "Hotel", "jefe@hotel.test", "X", site.root() / "NADA" / "A.XLSX", false, 0, 0}, false, false,
+       "Error generando Archivo XLS.  Reporte posiblemente sin datos?"},
+      {"bad address", {"H01", "Hotel", "jefe", "X", temp / "INFORME.XLSX", false, 0, 0}, false, false, "email inválido"},
+      {"missing file", {"H01", "Hotel", "jefe@hotel.test", "X", temp / "OTRO.XLSX", false, 0, 0}, false, false,
+       "Archivo no se encuentra en la dirección indicada"},
+  };
+  for (const Case& c : kCases) {
+    const HandOffResult result = hand_off_file(place, c.request, send_now);
+    EXPECT_EQ(result.queued, c.queued) << c.name;
+    EXPECT_EQ(result.sent_now, c.sent_now) << c.name;
+    ASSERT_FALSE(result.messages.empty()) << c.name;
+    EXPECT_EQ(result.messages.back(), c.last_message) << c.name;
+  }
+  ASSERT_EQ(sent_rows.size(), 1u);
+  EXPECT_TRUE(std::filesystem::exists(temp / "INFORME (77).PDF"));
+  EXPECT_EQ(smtp.sent.back().attachments, "INFORME (77).PDF");
+  EXPECT_EQ(smtp.sent.back().subject, "QUARVELT Software ENVIO AUTOMATICO DE ARCHIVO");
+  EXPECT_EQ(testing::field_number(*center.E_MSGS2, sent_rows[0], "ENVIADO"), 1);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "reports/printer_function.h"
+#include "reports/tours_report.h"
 #include "support/temp_folder.h"
 #include "ui/platform/qt/qt_print_support.h"
 #include "../xlsx_reader.h"
@@ -190,6 +191,45 @@ TEST(PdfOutput, AnUnwritableFolderGivesAMessageAndNoFile) {
   EXPECT_FALSE(result.messages.empty());
   EXPECT_FALSE(std::filesystem::exists(folder / "RO" / "X.PDF"));
   EXPECT_FALSE(std::filesystem::exists(folder / "RO" / "X.PDF.part"));
+}
+
+TEST(PdfOutput, ToursReportPrintsBothSectionsWithTheirColumns) {
+  ui::platform::install_qt_print_support();
+  test_support::TempFolder folder{"pdf"};
+  PrintEnvironment env;
+  env.program_folder = folder.path();
+  env.temp_folder = folder / "TEMP";
+  env.print_font = "Liberation Serif";
+  env.stamp = XlsStamp{folder.path(), data::Date::from_ymd(2026, 12, 1), "07:00:30", "ADM", "host"};
+  ToursFigures f;
+  f.classes = {{"VOLC", "Volcan"}, {"PLAY", "Playa"}};
+  f.groups = {{"REST", "Restaurante"}};
+  for (int d = 1; d <= 30; ++d) {
+    f.days.push_back(data::Date::from_ymd(2026, 11, d));
+    f.tours.push_back({TourClassDay{{2, 1, 0, 0}, 115}, TourClassDay{{3, 0, 1, 0}, 180}});
+    f.income.push_back({300});
+  }
+  PrinterFunction pf(env);
+  pf.SET_OUTPUT_TO_PDF(folder / "TOURS.PDF");
+  const ReportResult result = print_tours_report(pf, f);
+  ASSERT_TRUE(result.produced) << (result.messages.empty() ? "" : result.messages.front());
+  const std::string text = run("pdftotext -layout '" + (folder / "TOURS.PDF").string() + "' -");
+  for (const char* expected : {"INFORME DIARIO DE TOURS/INGRESOS", "Del: 01/11/26 al 30/11/26", "Volcan", "Playa",
+                               "Fecha", "Revenue", "T Revenue", "01/11", "30/11", "TOTAL:", "8,850.00",
+                               "OTROS INGRESOS", "Restaurante", "TOT OTROS I", "TOT INGRESOS", "9,000.00",
+                               "17,850.00", "Página"})
+    EXPECT_NE(text.find(expected), std::string::npos) << expected;
+  // The first class's "Ad" title and its counts share their right edge.
+  const std::vector<Word> all = words(folder / "TOURS.PDF");
+  const Word* volcan = first(all, "Volcan");
+  const Word* fecha = first(all, "Fecha");
+  ASSERT_NE(volcan, nullptr);
+  ASSERT_NE(fecha, nullptr);
+  EXPECT_NEAR(fecha->x, points(0), 1.5);
+  EXPECT_NEAR(volcan->x, points(6 * pf.page_width() / 124.0), 1.5);  // 102 columns fit P's 124
+  std::filesystem::create_directories(QV_BINARY_DIR "/screenshots");
+  std::filesystem::copy_file(folder / "TOURS.PDF", QV_BINARY_DIR "/screenshots/tours_report.pdf",
+                             std::filesystem::copy_options::overwrite_existing);
 }
 
 }  // namespace
