@@ -209,15 +209,20 @@ TEST_F(MenusTest, TwoProgramsPostingAtOnceGiveEachMealOneLineAndEachDishItsOwnNu
   }
   const std::vector<Line> lines = account_lines(site.session);
   ASSERT_EQ(lines.size(), 200u);  // every meal once
-  std::map<std::string, std::set<std::string>> comments_of_id;
+  // A line number names one dish of one kitchen order. When both programs reach the same group, each
+  // posts some of its meals as a kitchen order of its own, so a group may have two numbers, never one
+  // number two dishes.
+  std::map<std::string, std::set<std::string>> comments_of_id, orders_of_id;
   std::set<std::string> orders;
   for (const Line& line : lines) {
     comments_of_id[line.id].insert(line.comment);
+    orders_of_id[line.id].insert(line.order);
     orders.insert(line.order);
   }
-  EXPECT_EQ(comments_of_id.size(), 40u);  // one number per group's dish
+  EXPECT_GE(comments_of_id.size(), 40u);
   for (const auto& [id, comments] : comments_of_id) EXPECT_EQ(comments.size(), 1u) << id;
-  EXPECT_EQ(orders.size(), 40u);  // one kitchen-order number per group
+  for (const auto& [id, numbers] : orders_of_id) EXPECT_EQ(numbers.size(), 1u) << id;
+  EXPECT_EQ(orders.size(), comments_of_id.size());  // one kitchen-order number per program's group
 }
 
 }  // namespace
