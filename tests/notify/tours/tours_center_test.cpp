@@ -14,11 +14,17 @@
 #include "reports/xlsx_reader.h"  // tests/reports/
 #include "startup/settings.h"
 #include "support/mail_servers.h"
+#include "menus_site.h"
 #include "tours_site.h"
+#include "base/text.h"
+#include "data/use_table.h"
 #include "transport/transport_fixtures.h"  // tests/transport/
 #include "ui/dialog_host.h"
 #include "ui/platform/headless/headless_backend.h"
 #include "ui/platform/resource_script.h"
+#if QV_HAVE_QT
+#include "ui/platform/qt/qt_print_support.h"
+#endif
 
 namespace notify::tours {
 namespace {
@@ -130,6 +136,58 @@ TEST_F(ToursCenterTest, ATuesdayMorningCycleMailsEachRecipientItsOwnReport) {
   for (const auto& entry : std::filesystem::directory_iterator(site.folder / "TEMP"))
     EXPECT_FALSE(entry.path().filename().string().starts_with("INFORME")) << entry.path();
   EXPECT_TRUE(errors.empty());
+}
+
+// The meals kind inside the Center: one cycle posts the due lunch of the checked-in group and keeps its
+// kitchen order (its printer is not installed) as a PDF.
+TEST(ToursMealsCenter, OneCyclePostsTheDueMealsAndKeepsTheKitchenOrder) {
+  testing::MenusSite site;
+  startup::reset_settings();
+  startup::Settings& settings = startup::settings();
+  settings.program_folder = data::ProgramFolder(site.folder.path());
+  settings.workstation_clock = std::make_shared<data::ManualClock>(data::Date::from_ymd(2026, 12, 14), "11:45:00");
+  settings.XUSER_ABREVIA = "ADM";
+  ASSERT_TRUE(data::install_demo_templates(std::filesystem::path(QV_SOURCE_DIR) / "resources" / "templates",
+                                           site.folder.path()));
+  site.add("DEFMAIL", {{"NEGOCIO", Value("HOTEL1")}, {"NEGOCIO_H", Value("HOTEL1")}, {"HOST", Value("127.0.0.1")},
+                       {"MAX_WAIT2", Value(60)}, {"NOTIFICA7", Value(1)}});
+  const auto row = site.participant("TOUR1", "CTA1", {{"COD_MENU", Value("M1")}, {"H1_SERVIR", Value("12:10")}});
+#if QV_HAVE_QT
+  ui::platform::install_qt_print_support();
+#endif
+  ui::platform::ManualClock clock{ui::platform::Millis{5'000'000}};
+  ui::platform::HeadlessBackend backend{clock, [](std::string_view) {}};
+  ui::platform::WindowSystem ws{clock, backend};
+  ws.add_resources(center_resources());
+  std::vector<std::string> errors;
+  ws.set_error_handler([&errors](const data::RuntimeError& error, const ui::platform::Message&) {
+    errors.push_back(error.detail());
+  });
+  ws.REGISTERCLASS("Frame");
+  const ui::platform::Handle frame = ws.CREATEWINDOW("Frame", "MailServer Quarvelt",
+                                                     ui::platform::WS_OVERLAPPED | ui::platform::WS_VISIBLE, 0, 0,
+                                                     800, 600, 0, 0);
+  ui::DialogHost host(ws, frame, 0);
+  settings.XAPPHANDLE = frame;
+  transport::MailAccount account;
+  transport::MailEngineState engine;
+  CenterServices services{site.session, account, engine, {}, {}, [](std::string_view) {}};
+  MAILSERVER& center = MAILSERVER::NEW(host, "MAILSERVER", services);
+  ASSERT_TRUE(errors.empty()) << errors.front();
+  EXPECT_EQ(site.read("DET_RDC2", row, "COMANDA1").number(), 1);
+  auto det_cta = data::USE(site.session, {}, "DET_CTA");
+  det_cta->GoTop();
+  ASSERT_FALSE(det_cta->Eof());
+  EXPECT_EQ(data::ALLTRIM(det_cta->get("COD_PLATO").text()), "POLLO");
+  EXPECT_EQ(data::ALLTRIM(det_cta->get("COMANDA").text()), "C-000042");
+  EXPECT_EQ(det_cta->get("MONTO").number(), 0);
+  EXPECT_EQ(data::ALLTRIM(det_cta->get("USUARIO").text()), "ADM");
+  data::KILLTABLA(det_cta.get());
+#if QV_HAVE_QT
+  EXPECT_TRUE(std::filesystem::exists(site.folder / "COMANDA_K1" / "COMANDA C-000042.PDF"));
+#endif
+  if (ws.ISWINDOW(center.hWnd())) ws.DESTROYWINDOW(center.hWnd());
+  startup::reset_settings();
 }
 
 }  // namespace
