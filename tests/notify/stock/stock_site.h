@@ -9,7 +9,7 @@ namespace notify::stock::testing {
 using notify_test::day;
 using notify_test::Field;
 
-// A business with articles in two product lines: the Part's edge cases of the minimum point.
+// A business with articles in two product lines: each on one side of a rule of the minimum point.
 struct StockSite : notify_test::CatalogueSite {
   StockSite() : CatalogueSite("stock") {
     add("F_COMPC", {{"NEGOCIO", data::Value("HOTEL1")}, {"ETAPA_INV", data::Value("03")},
