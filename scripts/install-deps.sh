@@ -24,6 +24,8 @@ packages=(
   qt6-base-dev
   # spreadsheets (the report writer) and the independent reader its tests check them with
   libxlsxwriter-dev python3-openpyxl
+  # the report engine's PDF files, read back in its tests (pdftotext, pdftoppm)
+  poppler-utils
 )
 
 missing=()

@@ -8,6 +8,7 @@
 #include "base/number_format.h"
 #include "data/demo_approvals.h"
 #include "data/demo_occupancy.h"
+#include "data/demo_tours_stock.h"
 #include "data/record_change.h"
 #include "base/runtime_error.h"
 #include "data/use_table.h"
@@ -150,6 +151,7 @@ Result<void> create_demo_site(const SiteBuilder& builder, TableSession& session,
               {weekly_schedule("gerencia@demo.test",
                                {{"NOMBRE", Value("Gerencia")}, {"INFORME1", Value(1)}, {"GEN_TOPE1", Value(1)}})});
   append_demo_occupancy(session, today);
+  append_demo_tours_and_stock(session, today);
   append_rows(session, "MAIL_MM", {weekly_schedule("compras@demo.test", {{"NOMBRE", Value("Compras")}})});
   append_rows(session, "MAIL_R", {weekly_schedule("tours@demo.test")});
   append_rows(session, "MAIL_P",

@@ -14,6 +14,7 @@
 #include "notify/approvals_step.h"
 #include "notify/followup/file_delivery.h"
 #include "notify/followup/followup.h"
+#include "notify/file_mail_steps.h"
 #include "notify/occupancy_step.h"
 #include "notify/replies_step.h"
 #include "notify/outbox_transport.h"
@@ -307,7 +308,7 @@ void MAILSERVER::CHECK_COMPRAS() {
 void MAILSERVER::DO_MIN_MAX() {
   step_started("DO_MIN_MAX");
   if (!schedule_clock_allows()) return;
-  // FIXME: evaluate the minimum-stock schedules of MAIL_MM.
+  run_min_max_kind(*this, m_services.session);
 }
 
 void MAILSERVER::CHECK_ACCIONES() {
@@ -318,10 +319,13 @@ void MAILSERVER::CHECK_ACCIONES() {
 void MAILSERVER::DO_CHECK_TOURS() {
   step_started("DO_CHECK_TOURS");
   if (!schedule_clock_allows()) return;
-  // FIXME: evaluate the tours schedules of MAIL_R.
+  run_tours_kind(*this, m_services.session);
 }
 
-void MAILSERVER::LOAD_MENUS_TOURS() { step_started("LOAD_MENUS_TOURS"); }
+void MAILSERVER::LOAD_MENUS_TOURS() {
+  step_started("LOAD_MENUS_TOURS");
+  run_menus_kind(*this, m_services.session);
+}
 
 void MAILSERVER::FOLLOWUP() {
   step_started("FOLLOWUP");

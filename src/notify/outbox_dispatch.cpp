@@ -309,4 +309,51 @@ void dispatch_outbox(const DispatchContext& c) {
   show_counters(c);
 }
 
+DirectSend ENVIA_MAIL(const DispatchContext& c, std::uint32_t recno) {
+  DirectSend outcome;
+  PassGuard guard{c};
+  if (c.transport.connect() < 0) {
+    outcome.messages.push_back("Error conectando SMTP");
+    return outcome;
+  }
+  guard.set_connected(true);
+  data::WDBTable& msgs = c.E_MSGS2;
+  msgs.GoTo(recno);
+  if (msgs.Eof()) {
+    outcome.messages.push_back("Error enviando mail");
+  } else {
+    outcome.messages.push_back("Enviando email a: " + data::ALLTRIM(text_of(msgs, "TO_USER")));
+    const std::string stored_folder = data::ALLTRIM(text_of(msgs, "HTML_D_ATT"));
+    data::Result<std::filesystem::path> attachment_folder =
+        stored_folder.empty() ? data::Result<std::filesystem::path>(std::filesystem::path())
+                              : resolve_folder(c, stored_folder);
+    data::Result<std::vector<std::string>> extras =
+        attachment_folder ? extra_attachments(c, *attachment_folder)
+                          : data::Result<std::vector<std::string>>(attachment_folder.error());
+    if (!extras) {
+      record_failure(c, extras.error().code, extras.error().text);
+      outcome.messages.push_back("Error enviando mail");
+    } else {
+      OutboxMessage message =
+          message_of_row(c, attachments_without_trailing_comma(msgs), site_tag(c.folder.root()));
+      if (!attachment_folder->empty()) message.attachment_folder = attachment_folder->string();
+      message.extra_attachments = std::move(*extras);
+      const int result = c.transport.send(message);
+      if (result < 0) {
+        record_failure(c, result);
+        outcome.messages.push_back("Error enviando mail");
+      } else {
+        record_success(c, c.transport.refused_copies());
+        ++c.nSent;
+        outcome.sent = true;
+        outcome.messages.push_back("email enviado correctamente...");
+      }
+    }
+  }
+  guard.set_connected(false);
+  c.transport.disconnect();
+  c.in_sending = 0;
+  return outcome;
+}
+
 }  // namespace notify

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -125,5 +126,17 @@ struct DispatchContext {
 // further message is sent: a send the stop cut short is not counted as the row's failure, and a
 // send the server accepted is still marked.
 void dispatch_outbox(const DispatchContext& context);
+
+// What sending one row at once came to: whether it went, and the texts shown on the way
+// ("Enviando email a: …", then "email enviado correctamente..." or the error).
+struct DirectSend {
+  bool sent = false;
+  std::vector<std::string> messages;
+};
+
+// ENVIA_MAIL: sends outbox row `recno` at once, over its own connection, for a program that cannot
+// wait for the notification server. The row is marked as the dispatch step marks it: ENVIADO 1
+// with F_ENVIO/H_ENVIO, or ERR_COUNT + 1 and ERR_TEXT, and ENVIADO 2 at its fifth failure.
+DirectSend ENVIA_MAIL(const DispatchContext& context, std::uint32_t recno);
 
 }  // namespace notify

@@ -22,6 +22,7 @@
 #include "ui/platform/window_system.h"
 #if QV_HAVE_QT
 #include "ui/platform/qt/qt_backend_factory.h"
+#include "ui/platform/qt/qt_print_support.h"
 #endif
 
 namespace shell {
@@ -123,6 +124,8 @@ int MAIN(const std::filesystem::path& program_folder, startup::DisplayChoice dis
   };
   headless_backend.set_on_signal(on_signal);
 #if QV_HAVE_QT
+  // Reports print through Qt on the desktop and, headless, to PDF files on Qt's offscreen platform.
+  install_qt_print_support();
   if (desktop) {
     wake_on_descriptor(*desktop, signals.fd(), [&signals, on_signal] {
       while (const auto signal = signals.take()) on_signal(*signal);

@@ -1,4 +1,5 @@
 #include "notify/outbox_dispatch.h"
+#include "notify/report_hand_off.h"
 
 #include <gtest/gtest.h>
 
@@ -254,6 +255,101 @@ TEST_F(OutboxDispatch, TheMessagePumpRunsBeforeEachSend) {
   EXPECT_EQ(sends_before_pump, 0);
   EXPECT_EQ(center.host.pumped_rounds, 1000);
   EXPECT_EQ(center.host.traces, (std::vector<std::string>{"8", "9", "9-1", "9-2", "10", "11"}));
+}
+
+}  // namespace
+}  // namespace notify
+
+namespace notify {
+namespace {
+
+class DirectSending : public ::testing::Test {
+ protected:
+  testing::OutboxSite site;
+  testing::CenterState center{site};
+  testing::StubTransport smtp;
+
+  DirectSend send(std::uint32_t recno) {
+    return ENVIA_MAIL(DispatchContext{center.host, *center.E_MSGS2, *center.E2_MSGS, smtp, site.clock,
+                                      data::ProgramFolder(site.root()), "smtp.hotel.test", "server@hotel.test",
+                                      center.nSent, center.nError, center.in_sending},
+                      recno);
+  }
+};
+
+TEST_F(DirectSending, OneRowGoesAtOnceOrCountsItsFailureAndIsGivenUpAtTheFifth) {
+  const auto first = testing::append_row(*center.E_MSGS2, testing::ready_row("first@hotel.test", "09:00:00"));
+  const auto row = testing::append_row(*center.E_MSGS2, testing::ready_row("archivo@hotel.test", "09:01:00"));
+  smtp.answer = [](const OutboxMessage&) { return -20; };
+  for (int attempt = 1; attempt <= 5; ++attempt) {
+    SCOPED_TRACE(attempt);
+    const DirectSend result = send(row);
+    EXPECT_FALSE(result.sent);
+    EXPECT_EQ(result.messages, (std::vector<std::string>{"Enviando email a: archivo@hotel.test", "Error enviando mail"}));
+    EXPECT_EQ(testing::field_number(*center.E_MSGS2, row, "ERR_COUNT"), attempt);
+    EXPECT_EQ(testing::field_text(*center.E_MSGS2, row, "ERR_TEXT"), "-20");
+    EXPECT_EQ(testing::field_number(*center.E_MSGS2, row, "ENVIADO"), attempt == 5 ? 2 : 0);
+  }
+  EXPECT_EQ(smtp.sent.back().to, "archivo@hotel.test");
+  EXPECT_EQ(testing::field_number(*center.E_MSGS2, first, "ERR_COUNT"), 0);  // only the row asked for
+
+  smtp.answer = [](const OutboxMessage&) { return 0; };
+  const DirectSend ok = send(first);
+  EXPECT_TRUE(ok.sent);
+  EXPECT_EQ(ok.messages.back(), "email enviado correctamente...");
+  EXPECT_EQ(testing::field_number(*center.E_MSGS2, first, "ENVIADO"), 1);
+  EXPECT_EQ(testing::field_text(*center.E_MSGS2, first, "H_ENVIO"), "10:00:00");
+  EXPECT_EQ(smtp.connects, smtp.disconnects);
+  EXPECT_EQ(center.in_sending, 0);
+
+  smtp.connect_result = -11;
+  const DirectSend refused = send(first);
+  EXPECT_EQ(refused.messages, std::vector<std::string>{"Error conectando SMTP"});
+}
+
+TEST_F(DirectSending, AReportFileWaitsForALiveServerAndGoesAtOnceWhenTheServerIsSilent) {
+  OutboxPlace place{site.f.session, data::ProgramFolder(site.root()), "Hotel", "hotel@hotel.test"};
+  place.clock = &site.clock;
+  const std::filesystem::path temp = site.root() / "TEMP";
+  std::filesystem::create_directories(temp);
+  std::ofstream(temp / "INFORME.XLSX") << "x";
+  std::ofstream(temp / "INFORME.PDF") << "%PDF";
+  std::vector<std::uint32_t> sent_rows;
+  const auto send_now = [&](std::uint32_t recno) {
+    sent_rows.push_back(recno);
+    return send(recno);
+  };
+  struct Case {
+    const char* name;
+    FileHandOff request;
+    bool queued, sent_now;
+    std::string last_message;
+  };
+  const Case kCases[] = {
+      {"server alive", {"H01", "Hotel", "jefe@hotel.test", "INFORME", temp / "INFORME.XLSX", false, 0, 120}, true, false,
+       "Archivo guardado en Espera por enviar por MAILSERVER\rInfo: INFORME\rDestino: jefe@hotel.test"},
+      {"server silent, PDF renamed", {"H01", "Hotel", "jefe@hotel.test", "INFORME", temp / "INFORME.PDF", true, 77, 301},
+       true, true, "email enviado correctamente..."},
+      {"no business", {"", "Hotel", "jefe@hotel.test", "X", temp / "INFORME.XLSX", false, 0, 0}, false, false,
+       "Error en Código de Usuario utilizado"},
+      {"no folder", {"H01", "Hotel", "jefe@hotel.test", "X", site.root() / "NADA" / "A.XLSX", false, 0, 0}, false, false,
+       "Error generando Archivo XLS.  Reporte posiblemente sin datos?"},
+      {"bad address", {"H01", "Hotel", "jefe", "X", temp / "INFORME.XLSX", false, 0, 0}, false, false, "email inválido"},
+      {"missing file", {"H01", "Hotel", "jefe@hotel.test", "X", temp / "OTRO.XLSX", false, 0, 0}, false, false,
+       "Archivo no se encuentra en la dirección indicada"},
+  };
+  for (const Case& c : kCases) {
+    const HandOffResult result = hand_off_file(place, c.request, send_now);
+    EXPECT_EQ(result.queued, c.queued) << c.name;
+    EXPECT_EQ(result.sent_now, c.sent_now) << c.name;
+    ASSERT_FALSE(result.messages.empty()) << c.name;
+    EXPECT_EQ(result.messages.back(), c.last_message) << c.name;
+  }
+  ASSERT_EQ(sent_rows.size(), 1u);
+  EXPECT_TRUE(std::filesystem::exists(temp / "INFORME (77).PDF"));
+  EXPECT_EQ(smtp.sent.back().attachments, "INFORME (77).PDF");
+  EXPECT_EQ(smtp.sent.back().subject, "QUARVELT Software ENVIO AUTOMATICO DE ARCHIVO");
+  EXPECT_EQ(testing::field_number(*center.E_MSGS2, sent_rows[0], "ENVIADO"), 1);
 }
 
 }  // namespace

@@ -59,6 +59,17 @@ class ServiceSite : public testing::Test {
     ASSERT_TRUE(data::create_demo_site(builder, session, folder.path(), mail, today));
     ASSERT_TRUE(data::install_demo_templates(std::filesystem::path(QV_SOURCE_DIR) / "resources" / "templates",
                                              folder.path()));
+    // The minimum-stock and tours mails of the demo stay off here: with them the first cycle queues
+    // more than one batch of ten, and these tests count what one cycle leaves waiting.
+    {
+      auto defmail = data::USE(session, {}, "DEFMAIL");
+      defmail->GoTop();
+      data::LOCK_FOR_MODIFY(session);
+      defmail->put("NOTIFICA4", Value(0));
+      defmail->put("NOTIFICA6", Value(0));
+      data::UNLOCK_FOR_MODIFY(session);
+      data::KILLTABLA(defmail.get());
+    }
     user = transport_test::fresh_user();
     msgs = data::USE(session, {}, "E_MSGS");
     for (msgs->GoTop(); !msgs->Eof(); msgs->Skip()) change(msgs->RecNo(), "ENVIADO", Value(1));
