@@ -107,6 +107,11 @@ class CdxFile {
     m_cache.put_catalogue(m_id, std::move(catalogue));
   }
   void forget_catalogue() { m_cache.forget_catalogue(m_id); }
+  // For an open: the cached catalogue when the file's markers, read without the lock,
+  // are those recorded with it (nobody changed the file since), and those markers taken
+  // as seen; null otherwise, and then the caller takes the lock. Like a search served
+  // from the cache, it sees the file as it was when the markers were read.
+  std::shared_ptr<const CdxCatalogue> unlocked_cached_catalogue();
 
   [[nodiscard]] Result<void> read_bytes(std::uint64_t offset, std::span<std::uint8_t> bytes) const;
   // True once the file is read through a map.
@@ -183,7 +188,7 @@ class CdxFile {
   // By page number, modulo the size (a power of two): small while the file is opened
   // for a task or two, large once it is busy enough to be mapped.
   std::vector<RecentPage> m_recent = std::vector<RecentPage>(64);
-  FileMap m_map;
+  mutable FileMap m_map;  // Reads through it count the stretches they touch.
   int m_locks_unmapped = 0;
   bool m_map_refused = false;
 };
