@@ -122,6 +122,12 @@ class CdxFile {
   // file to `size` and takes the markers from the header just written. Require the
   // write lock.
   [[nodiscard]] Result<void> begin_rewrite();
+  // Lets the process's cache forget every page of this file, ahead of a rewrite: the
+  // memory they took is free for the build.
+  void forget_cached_pages() {
+    m_cache.drop_file(m_id);
+    forget_recent();
+  }
   [[nodiscard]] Result<void> end_rewrite(std::uint64_t size);
   // Replaces the whole file with `image` (a complete index). Requires the write lock.
   [[nodiscard]] Result<void> replace_contents(std::span<const std::uint8_t> image);

@@ -203,6 +203,10 @@ Result<void> reindex(DbfTable& table, CdxPageCache& cache) {
     }
     plans.push_back(std::move(*plan));
   }
+  // Every cached page of the file is stale once it is rewritten: its memory goes to the
+  // entries instead.
+  (*index)->file().forget_cached_pages();
+  ::malloc_trim(0);
   if (auto r = collect(table, plans); !r) return r;
   std::vector<CdxIndex::NewTag> tags;
   for (TagPlan& plan : plans) {
