@@ -5,6 +5,7 @@
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -99,12 +100,19 @@ class BenchTable {
   fs::path m_path;
   std::size_t m_header_length = 0;
   std::vector<DbfField> m_fields;
-  CdxPageCache m_cache{65536};
+  CdxPageCache m_cache;  // The default bound, as the server holds it.
 };
 
 BenchTable& bench_table() {
   static BenchTable table;  // Built once: a million rows take seconds.
   return table;
+}
+
+// The process's peak resident size so far, in MB: where in the run it was reached.
+void count_peak_memory(benchmark::State& state) {
+  struct rusage usage {};
+  ::getrusage(RUSAGE_SELF, &usage);
+  state.counters["peak_rss_mb"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
 }
 
 void BM_SeekExact(benchmark::State& state) {
@@ -126,6 +134,7 @@ void BM_SeekExact(benchmark::State& state) {
   }
   if (found != state.iterations()) state.SkipWithError("a seek missed");
   state.SetItemsProcessed(state.iterations());
+  count_peak_memory(state);
 }
 BENCHMARK(BM_SeekExact);
 
@@ -137,6 +146,7 @@ void BM_SkipInTagOrder(benchmark::State& state) {
     if (table->eof() && !table->go_top()) std::abort();
   }
   state.SetItemsProcessed(state.iterations());
+  count_peak_memory(state);
 }
 BENCHMARK(BM_SkipInTagOrder);
 
@@ -153,6 +163,7 @@ void BM_AppendWithFourTags(benchmark::State& state) {
     ++n;
   }
   state.SetItemsProcessed(state.iterations());
+  count_peak_memory(state);
 }
 BENCHMARK(BM_AppendWithFourTags);
 
@@ -168,6 +179,7 @@ void BM_ChangeTwoKeyFields(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations());
   state.counters["cached_pages"] = static_cast<double>(bench_table().cache().size());
+  count_peak_memory(state);
 }
 BENCHMARK(BM_ChangeTwoKeyFields);
 
@@ -177,6 +189,7 @@ void BM_OpenCloseWithIndex(benchmark::State& state) {
     auto table = bench_table().open(Share::Shared);
     if (!table->close()) std::abort();
   }
+  count_peak_memory(state);
 }
 BENCHMARK(BM_OpenCloseWithIndex)->Unit(benchmark::kMicrosecond);
 
@@ -187,6 +200,7 @@ void BM_ReindexFourTags(benchmark::State& state) {
     if (!cdx_reindex(*table, bench_table().cache())) std::abort();
     (void)table->close();
   }
+  count_peak_memory(state);
 }
 BENCHMARK(BM_ReindexFourTags)->Unit(benchmark::kMillisecond)->Iterations(2);
 

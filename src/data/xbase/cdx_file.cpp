@@ -144,6 +144,25 @@ Result<void> CdxFile::read_markers() {
   return {};
 }
 
+std::shared_ptr<const CdxCatalogue> CdxFile::unlocked_cached_catalogue() {
+  if (m_share != CdxShare::Shared || m_depth > 0 || m_markers_known) return nullptr;
+  std::uint8_t bytes[8];
+  if (!read_bytes(4, bytes)) return nullptr;
+  const std::uint32_t free_head = std::uint32_t{bytes[0]} | std::uint32_t{bytes[1]} << 8 |
+                                  std::uint32_t{bytes[2]} << 16 | std::uint32_t{bytes[3]} << 24;
+  const std::uint32_t counter =
+      std::uint32_t{bytes[4]} << 24 | std::uint32_t{bytes[5]} << 16 | std::uint32_t{bytes[6]} << 8 | bytes[7];
+  const std::uint64_t markers = markers_of(free_head, counter);
+  auto catalogue = m_cache.catalogue_if_current(m_id, markers);
+  if (!catalogue) return nullptr;
+  m_free_head = free_head;
+  m_counter = counter;
+  m_seen_markers = markers;
+  m_markers_known = true;
+  ++m_generation;
+  return catalogue;
+}
+
 bool CdxFile::has_outside_change() const {
   if (m_share == CdxShare::Exclusive || !m_markers_known) return false;
   std::uint8_t bytes[8];
@@ -248,8 +267,8 @@ Result<void> CdxFile::unlock() {
 }
 
 Result<void> CdxFile::read_bytes(std::uint64_t offset, std::span<std::uint8_t> bytes) const {
-  if (const std::span<const std::byte> mapped = m_map.bytes(); offset + bytes.size() <= mapped.size()) {
-    std::memcpy(bytes.data(), mapped.data() + offset, bytes.size());
+  if (const std::byte* mapped = m_map.at(offset, bytes.size())) {
+    std::memcpy(bytes.data(), mapped, bytes.size());
     return {};
   }
   std::size_t done = 0;

@@ -107,6 +107,11 @@ class CdxFile {
     m_cache.put_catalogue(m_id, std::move(catalogue));
   }
   void forget_catalogue() { m_cache.forget_catalogue(m_id); }
+  // For an open: the cached catalogue when the file's markers, read without the lock,
+  // are those recorded with it (nobody changed the file since), and those markers taken
+  // as seen; null otherwise, and then the caller takes the lock. Like a search served
+  // from the cache, it sees the file as it was when the markers were read.
+  std::shared_ptr<const CdxCatalogue> unlocked_cached_catalogue();
 
   [[nodiscard]] Result<void> read_bytes(std::uint64_t offset, std::span<std::uint8_t> bytes) const;
   // True once the file is read through a map.
@@ -117,6 +122,12 @@ class CdxFile {
   // file to `size` and takes the markers from the header just written. Require the
   // write lock.
   [[nodiscard]] Result<void> begin_rewrite();
+  // Lets the process's cache forget every page of this file, ahead of a rewrite: the
+  // memory they took is free for the build.
+  void forget_cached_pages() {
+    m_cache.drop_file(m_id);
+    forget_recent();
+  }
   [[nodiscard]] Result<void> end_rewrite(std::uint64_t size);
   // Replaces the whole file with `image` (a complete index). Requires the write lock.
   [[nodiscard]] Result<void> replace_contents(std::span<const std::uint8_t> image);
@@ -183,7 +194,7 @@ class CdxFile {
   // By page number, modulo the size (a power of two): small while the file is opened
   // for a task or two, large once it is busy enough to be mapped.
   std::vector<RecentPage> m_recent = std::vector<RecentPage>(64);
-  FileMap m_map;
+  mutable FileMap m_map;  // Reads through it count the stretches they touch.
   int m_locks_unmapped = 0;
   bool m_map_refused = false;
 };

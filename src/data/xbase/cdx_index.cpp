@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstring>
 #include <functional>
+#include <optional>
 
 namespace data {
 namespace {
@@ -66,11 +67,15 @@ Result<std::unique_ptr<CdxIndex>> CdxIndex::create(const std::string& path, CdxP
 }
 
 Result<void> CdxIndex::load() {
-  CdxLock lock(*m_file, CdxLockMode::Read);
-  if (!lock.ok()) return lock.error();
   // Tables open and close around every task: the header pages are read again only
-  // when the file changed.
-  std::shared_ptr<const CdxCatalogue> catalogue = m_file->cached_catalogue();
+  // when the file changed, and while it has not, an open takes no lock.
+  std::shared_ptr<const CdxCatalogue> catalogue = m_file->unlocked_cached_catalogue();
+  std::optional<CdxLock> lock;
+  if (!catalogue) {
+    lock.emplace(*m_file, CdxLockMode::Read);
+    if (!lock->ok()) return lock->error();
+    catalogue = m_file->cached_catalogue();
+  }
   if (!catalogue) {
     auto read = read_catalogue();
     if (!read) return read.error();

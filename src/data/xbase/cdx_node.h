@@ -68,6 +68,17 @@ class CdxNode {
   // key after key. Any change to the node, or a copy, drops it again.
   void prepare_search();
 
+  // The heap this node takes as held by a cache: the object, its arrays, and what a
+  // shared pointer and the allocator add.
+  std::size_t memory_bytes() const {
+    constexpr std::size_t kPerAllocation = 16;
+    return sizeof(CdxNode) + 2 * sizeof(void*) + kPerAllocation +
+           (m_keys.capacity() > 15 ? m_keys.capacity() + 1 + kPerAllocation : 0) +
+           m_recnos.capacity() * sizeof(std::uint32_t) + kPerAllocation +
+           (m_children.empty() ? 0 : m_children.capacity() * sizeof(std::uint32_t) + kPerAllocation) +
+           (m_search.empty() ? 0 : m_search.capacity() * sizeof(std::uint64_t) + kPerAllocation);
+  }
+
  private:
   int m_key_length;
   std::uint16_t m_attributes;

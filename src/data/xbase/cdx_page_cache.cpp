@@ -9,8 +9,9 @@ constexpr std::size_t kFirstTableSize = 256;
 
 }  // namespace
 
-CdxPageCache::CdxPageCache(std::size_t capacity_pages)
+CdxPageCache::CdxPageCache(std::size_t capacity_pages, std::size_t capacity_bytes)
     : m_capacity(std::max<std::size_t>(capacity_pages, 1)),
+      m_capacity_bytes(capacity_bytes),
       m_mask(kFirstTableSize - 1),
       m_slots(kFirstTableSize) {}
 
@@ -42,13 +43,17 @@ std::shared_ptr<const CdxNode> CdxPageCache::find(CdxFileId file, std::uint32_t 
 
 void CdxPageCache::put(CdxFileId file, std::uint32_t page, std::shared_ptr<const CdxNode> node) {
   if (!node) return;
+  const auto bytes = static_cast<std::uint32_t>(node->memory_bytes());
   std::lock_guard lock(m_mutex);
   if (Slot& slot = m_slots[probe(file, page)]; slot.node) {
+    m_bytes = m_bytes - slot.bytes + bytes;
     slot.node = std::move(node);
+    slot.bytes = bytes;
     slot.referenced = true;
+    while (m_bytes > m_capacity_bytes && m_count > 1) evict_one();
     return;
   }
-  if (m_count >= m_capacity) evict_one();
+  while (m_count > 0 && (m_count >= m_capacity || m_bytes + bytes > m_capacity_bytes)) evict_one();
   if (2 * (m_count + 1) > m_slots.size()) {
     // Grow by doubling; the table only reaches twice the capacity.
     std::vector<Slot> old(m_slots.size() * 2);
@@ -59,14 +64,16 @@ void CdxPageCache::put(CdxFileId file, std::uint32_t page, std::shared_ptr<const
     m_hand = 0;
   }
   Slot& slot = m_slots[probe(file, page)];
-  slot = Slot{file, page, true, std::move(node)};
+  slot = Slot{file, page, true, bytes, std::move(node)};
   ++m_count;
+  m_bytes += bytes;
   ++m_files[file].pages;
 }
 
 void CdxPageCache::remove_at(std::size_t slot) {
   if (const auto it = m_files.find(m_slots[slot].file); it != m_files.end() && it->second.pages > 0)
     --it->second.pages;
+  m_bytes -= m_slots[slot].bytes;
   m_slots[slot] = Slot{};
   --m_count;
   // Backward-shift deletion: pull later pages of the run into the hole when their home
@@ -106,6 +113,13 @@ std::shared_ptr<const CdxCatalogue> CdxPageCache::catalogue(CdxFileId file) {
   std::lock_guard lock(m_mutex);
   const auto it = m_files.find(file);
   return it == m_files.end() ? nullptr : it->second.catalogue;
+}
+
+std::shared_ptr<const CdxCatalogue> CdxPageCache::catalogue_if_current(CdxFileId file, std::uint64_t markers) {
+  std::lock_guard lock(m_mutex);
+  const auto it = m_files.find(file);
+  if (it == m_files.end() || !it->second.markers_known || it->second.markers != markers) return nullptr;
+  return it->second.catalogue;
 }
 
 void CdxPageCache::put_catalogue(CdxFileId file, std::shared_ptr<const CdxCatalogue> catalogue) {
@@ -149,13 +163,20 @@ void CdxPageCache::drop_pages_locked(CdxFileId file) {
   std::vector<Slot> old(m_slots.size());
   old.swap(m_slots);
   m_count = 0;
+  m_bytes = 0;
   for (Slot& kept : old) {
     if (!kept.node || kept.file == file) continue;
+    m_bytes += kept.bytes;
     m_slots[probe(kept.file, kept.page)] = std::move(kept);
     ++m_count;
   }
   it->second.pages = 0;
   m_hand = 0;
+}
+
+std::size_t CdxPageCache::bytes() const {
+  std::lock_guard lock(m_mutex);
+  return m_bytes;
 }
 
 std::size_t CdxPageCache::size() const {

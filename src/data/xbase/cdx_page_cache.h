@@ -36,8 +36,8 @@ struct CdxCatalogue {
   std::vector<Tag> tags;
 };
 
-// Decoded tree pages of the index files a process has open, bounded by a page count
-// and shared by all its work areas, and each file's catalogue, so that opening a table
+// Decoded tree pages of the index files a process has open, bounded by the memory
+// they take (and by a page count) and shared by all its work areas, and each file's catalogue, so that opening a table
 // again reads no header page. Pages are immutable once cached; a change writes a new
 // node in their place.
 //
@@ -53,7 +53,10 @@ struct CdxCatalogue {
 // file, and every page of that file is dropped, the catalogue too. Thread-safe.
 class CdxPageCache {
  public:
-  explicit CdxPageCache(std::size_t capacity_pages = 16384);
+  // A decoded page takes about three times its 512 bytes (keys at full length, record
+  // numbers, search words): the default holds about 10,000 of them.
+  static constexpr std::size_t kDefaultBytes = std::size_t{16} << 20;
+  explicit CdxPageCache(std::size_t capacity_pages = 16384, std::size_t capacity_bytes = kDefaultBytes);
   CdxPageCache(const CdxPageCache&) = delete;
   CdxPageCache& operator=(const CdxPageCache&) = delete;
 
@@ -63,6 +66,8 @@ class CdxPageCache {
   void erase(CdxFileId file, std::uint32_t page);
   // The file's catalogue, or null.
   std::shared_ptr<const CdxCatalogue> catalogue(CdxFileId file);
+  // The file's catalogue when `markers` are those recorded with it, or null.
+  std::shared_ptr<const CdxCatalogue> catalogue_if_current(CdxFileId file, std::uint64_t markers);
   void put_catalogue(CdxFileId file, std::shared_ptr<const CdxCatalogue> catalogue);
   // Called by whoever changes the tag directory or a tag header.
   void forget_catalogue(CdxFileId file);
@@ -75,12 +80,16 @@ class CdxPageCache {
 
   std::size_t size() const;
   std::size_t capacity() const { return m_capacity; }
+  // The memory the cached pages take (CdxNode::memory_bytes), at most capacity_bytes().
+  std::size_t bytes() const;
+  std::size_t capacity_bytes() const { return m_capacity_bytes; }
 
  private:
   struct Slot {
     CdxFileId file;
     std::uint32_t page = 0;
     bool referenced = false;
+    std::uint32_t bytes = 0;
     std::shared_ptr<const CdxNode> node;  // Null in an empty slot.
   };
   struct FileState {
@@ -103,10 +112,12 @@ class CdxPageCache {
   void drop_pages_locked(CdxFileId file);
 
   std::size_t m_capacity;
+  std::size_t m_capacity_bytes;
   std::size_t m_mask;  // Table size minus one; the size is a power of two.
   mutable std::mutex m_mutex;
   std::vector<Slot> m_slots;
   std::size_t m_count = 0;
+  std::size_t m_bytes = 0;
   std::size_t m_hand = 0;
   std::unordered_map<CdxFileId, FileState, FileIdHash> m_files;
 };

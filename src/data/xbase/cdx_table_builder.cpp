@@ -1,6 +1,7 @@
 #include "data/xbase/cdx_table_builder.h"
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -157,9 +158,7 @@ Result<void> attach(DbfTable& table, const std::filesystem::path& path, CdxPageC
   return table.attach_production_index(std::move(*index));
 }
 
-}  // namespace
-
-Result<void> cdx_create_tag(DbfTable& table, CdxPageCache& cache, const CdxTagDefinition& definition) {
+Result<void> create_tag(DbfTable& table, CdxPageCache& cache, const CdxTagDefinition& definition) {
   if (Result<void> committed = table.commit(); !committed) return committed;
   const CdxRecordSource fields(table, upper(table.path().stem().string()));
   auto plan = plan_tag(definition, fields);
@@ -180,7 +179,7 @@ Result<void> cdx_create_tag(DbfTable& table, CdxPageCache& cache, const CdxTagDe
   return attach(table, path, cache);
 }
 
-Result<void> cdx_reindex(DbfTable& table, CdxPageCache& cache) {
+Result<void> reindex(DbfTable& table, CdxPageCache& cache) {
   if (Result<void> committed = table.commit(); !committed) return committed;
   const std::filesystem::path path = CdxTableIndex::path_for(table.path());
   if (!std::filesystem::exists(path)) return Error{-1, table.path().filename().string() + " has no index file"};
@@ -204,6 +203,10 @@ Result<void> cdx_reindex(DbfTable& table, CdxPageCache& cache) {
     }
     plans.push_back(std::move(*plan));
   }
+  // Every cached page of the file is stale once it is rewritten: its memory goes to the
+  // entries instead.
+  (*index)->file().forget_cached_pages();
+  ::malloc_trim(0);
   if (auto r = collect(table, plans); !r) return r;
   std::vector<CdxIndex::NewTag> tags;
   for (TagPlan& plan : plans) {
@@ -213,6 +216,22 @@ Result<void> cdx_reindex(DbfTable& table, CdxPageCache& cache) {
   if (auto r = (*index)->rewrite(tags); !r) return r;
   index->reset();
   return attach(table, path, cache);
+}
+
+}  // namespace
+
+// The entries of a build take tens of megabytes in many pieces, freed at its end; the
+// allocator would keep most of them for the process otherwise.
+Result<void> cdx_create_tag(DbfTable& table, CdxPageCache& cache, const CdxTagDefinition& definition) {
+  Result<void> created = create_tag(table, cache, definition);
+  ::malloc_trim(0);
+  return created;
+}
+
+Result<void> cdx_reindex(DbfTable& table, CdxPageCache& cache) {
+  Result<void> rebuilt = reindex(table, cache);
+  ::malloc_trim(0);
+  return rebuilt;
 }
 
 }  // namespace data

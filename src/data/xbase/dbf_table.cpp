@@ -105,6 +105,7 @@ bool DbfTable::map_records() {
   if (::fstat(m_fd.get(), &st) != 0) return false;
   const auto size = static_cast<std::size_t>(st.st_size);
   if (m_map.grow(size)) return true;
+  m_map.set_resident_limit(m_options.map_resident_bytes);
   if (m_map.map(m_fd.get(), size, size + size / 4 + (std::size_t{1} << 20))) return true;
   m_map_refused = true;
   return false;

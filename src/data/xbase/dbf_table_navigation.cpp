@@ -20,8 +20,15 @@ void DbfTable::refresh_record_count() {
   if (m_options.share == Share::Exclusive) return;
   // Other programs write the record before the header, so the header's count only ever
   // names complete records.
+  // A table read or appended to often enough reads the count through its map, without a
+  // system call (the map shows every program's writes at once).
   std::uint32_t count = 0;
-  if (!read_exact(m_fd.get(), &count, sizeof count, 4) || count <= m_header.record_count) return;
+  if (const std::byte* mapped = m_map.is_mapped() || map_records() ? m_map.at(4, sizeof count) : nullptr) {
+    std::memcpy(&count, mapped, sizeof count);
+  } else if (!read_exact(m_fd.get(), &count, sizeof count, 4)) {
+    return;
+  }
+  if (count <= m_header.record_count) return;
   // A damaged header may promise more than the file holds.
   struct stat st {};
   if (::fstat(m_fd.get(), &st) != 0) return;
@@ -39,7 +46,7 @@ const std::byte* DbfTable::mapped_record(std::uint32_t recno) {
   const std::size_t length = m_header.record_length;
   const std::size_t offset = m_header.header_length + static_cast<std::size_t>(recno - 1) * length;
   if (!m_map.contains(offset, length) && (!map_records() || !m_map.contains(offset, length))) return nullptr;
-  return m_map.bytes().data() + offset;
+  return m_map.at(offset, length);
 }
 
 void DbfTable::prefetch_ahead(long direction) {

@@ -4,6 +4,7 @@
 #include <sys/vfs.h>
 
 #include <algorithm>
+#include <cstdint>
 
 namespace data {
 
@@ -22,11 +23,37 @@ bool FileMap::map(int fd, std::size_t length, std::size_t reserve) {
   reset();
   reserve = std::max(reserve, length);
   if (reserve == 0) return false;
-  void* address = ::mmap(nullptr, reserve, PROT_READ, MAP_SHARED, fd, 0);
-  if (address == MAP_FAILED) return false;
+  // The map starts on a 64 KB boundary, so that the stretches the kernel maps around a
+  // faulting page are the stretches counted below.
+  constexpr std::size_t kAlign = std::size_t{1} << kStretchShift;
+  reserve = (reserve + 4095) & ~std::size_t{4095};
+  void* room = ::mmap(nullptr, reserve + kAlign, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  if (room == MAP_FAILED) return false;
+  const auto start = reinterpret_cast<std::uintptr_t>(room);
+  const std::uintptr_t aligned = (start + kAlign - 1) & ~std::uintptr_t{kAlign - 1};
+  void* address = ::mmap(reinterpret_cast<void*>(aligned), reserve, PROT_READ, MAP_SHARED | MAP_FIXED, fd, 0);
+  if (address == MAP_FAILED) {
+    ::munmap(room, reserve + kAlign);
+    return false;
+  }
+  if (aligned > start) ::munmap(room, aligned - start);
+  if (const std::uintptr_t tail = start + kAlign - aligned; tail > 0)
+    ::munmap(reinterpret_cast<void*>(aligned + reserve), tail);
   m_data = static_cast<const std::byte*>(address);
   m_length = length;
   m_reserved = reserve;
+  m_touched.assign(((reserve >> kStretchShift) + 64) / 64, 0);
+  m_touched_count = 0;
+  return true;
+}
+
+bool FileMap::touch(std::size_t first, std::size_t last) {
+  std::size_t adding = 0;
+  for (std::size_t stretch = first; stretch <= last; ++stretch) adding += is_touched(stretch) ? 0 : 1;
+  if ((m_touched_count + adding) << kStretchShift > m_resident_limit) return false;
+  for (std::size_t stretch = first; stretch <= last; ++stretch)
+    m_touched[stretch >> 6] |= std::uint64_t{1} << (stretch & 63);
+  m_touched_count += adding;
   return true;
 }
 
@@ -51,6 +78,8 @@ void FileMap::reset() {
   m_data = nullptr;
   m_length = 0;
   m_reserved = 0;
+  m_touched.clear();
+  m_touched_count = 0;
 }
 
 }  // namespace data

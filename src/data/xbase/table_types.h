@@ -46,6 +46,9 @@ struct TableOpenOptions {
   CodePage unmarked_code_page = CodePage::Windows1252;
   // Opens the production index; empty means the table is used without one.
   IndexOpener production_index;
+  // The most of the table's file that reading through its map may keep resident in this
+  // work area; rows beyond it are read with system calls (file_map.h).
+  std::size_t map_resident_bytes = std::size_t{24} << 20;
 };
 
 struct TableCreateOptions {

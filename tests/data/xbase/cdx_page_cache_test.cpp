@@ -52,6 +52,32 @@ TEST(CdxPageCache, StaysWithinItsCapacityAndSparesPagesInUse) {
   EXPECT_NE(cache.find(kFileA, page_no(999)), nullptr);  // The newest page is there.
 }
 
+// Pages of different sizes: what the cache holds never passes its byte budget, the page
+// in use stays, and replacing a page by a larger one counts the difference.
+TEST(CdxPageCache, StaysWithinItsByteBudget) {
+  const auto sized_leaf = [](std::size_t entries) {
+    CdxNode node(20, CdxNode::kLeafBit);
+    for (std::size_t i = 0; i < entries; ++i) node.insert(i, std::string(20, static_cast<char>('A' + i % 26)), 1 + i);
+    return std::make_shared<const CdxNode>(std::move(node));
+  };
+  const std::size_t budget = 40 * sized_leaf(10)->memory_bytes();
+  CdxPageCache cache(100000, budget);
+  const auto hot = sized_leaf(10);
+  cache.put(kFileA, page_no(0), hot);
+  std::mt19937 rng(3);
+  for (std::uint32_t n = 1; n < 2000; ++n) {
+    cache.put(kFileA, page_no(n), sized_leaf(1 + rng() % 20));
+    ASSERT_EQ(cache.find(kFileA, page_no(0)), hot) << "after page " << n;
+    ASSERT_LE(cache.bytes(), budget);
+  }
+  EXPECT_GT(cache.size(), 20u);
+  EXPECT_LT(cache.size(), 80u);
+  const std::size_t before = cache.bytes();
+  const auto small = sized_leaf(1);
+  cache.put(kFileA, page_no(0), small);
+  EXPECT_EQ(cache.bytes(), before - hot->memory_bytes() + small->memory_bytes());
+}
+
 // Random puts, finds and erases against a map: every page found is the last one put,
 // whatever evictions and backward shifts happened in between.
 TEST(CdxPageCache, AgreesWithAModelUnderRandomUse) {

@@ -358,41 +358,58 @@ TEST(DbfTable, TwoHandlesExcludeEachOtherOnRecordsAndAppends) {
 
 // A reader that has read enough rows to map the file still sees, through the map, what
 // another handle changes, deletes and appends, even past the room the map reserved.
+// With the whole file resident through the map, and with a map that may keep only two
+// 64 KB stretches resident, so that most rows are read with system calls.
 TEST(DbfTable, ReaderSeesAnotherHandlesWritesThroughItsMap) {
-  testing::TestFolder folder;
-  const TableStructure wide = {
-      {"N", 'N', 6, 0}, {"A", 'C', 250, 0}, {"B", 'C', 250, 0}, {"C", 'C', 250, 0}, {"D", 'C', 250, 0}};
-  create_table(folder / "W.DBF", wide).reset();
-  auto writer = open_table(folder / "W.DBF");
-  auto reader = open_table(folder / "W.DBF");
-  ASSERT_TRUE(writer && reader);
-  const auto add_rows = [&](int from, int to) {
-    for (int n = from; n <= to; ++n) {
-      ASSERT_TRUE(writer->append());
-      ASSERT_TRUE(writer->put(1, n));
-      ASSERT_TRUE(writer->unlock());
+  for (const std::size_t resident : {TableOpenOptions{}.map_resident_bytes, std::size_t{128} << 10}) {
+    SCOPED_TRACE("resident limit " + std::to_string(resident));
+    testing::TestFolder folder;
+    const TableStructure wide = {
+        {"N", 'N', 6, 0}, {"A", 'C', 250, 0}, {"B", 'C', 250, 0}, {"C", 'C', 250, 0}, {"D", 'C', 250, 0}};
+    create_table(folder / "W.DBF", wide).reset();
+    TableOpenOptions options;
+    options.map_resident_bytes = resident;
+    auto writer = DbfTable::open(folder / "W.DBF", options);
+    auto reader = DbfTable::open(folder / "W.DBF", options);
+    ASSERT_TRUE(writer && reader);
+    const auto add_rows = [&](int from, int to) {
+      for (int n = from; n <= to; ++n) {
+        ASSERT_TRUE((*writer)->append());
+        ASSERT_TRUE((*writer)->put(1, n));
+        ASSERT_TRUE((*writer)->unlock());
+      }
+    };
+    add_rows(1, 100);
+    const auto visible_rows = [&] {
+      int rows = 0;
+      bool moved = static_cast<bool>((*reader)->go_top());
+      for (; moved && !(*reader)->eof(); moved = static_cast<bool>((*reader)->skip(1))) ++rows;
+      return moved ? rows : -1;
+    };
+    EXPECT_EQ(visible_rows(), 100);
+
+    auto& w = *writer;
+    ASSERT_TRUE(w->go_to(5) && w->lock_current() && w->put(1, 555) && w->unlock());
+    ASSERT_TRUE(w->go_to(6) && w->lock_current() && w->delete_record() && w->unlock());
+    add_rows(101, 1600);  // About 1.6 MB: beyond what the map reserved when it was made.
+
+    auto& r = *reader;
+    ASSERT_TRUE(r->go_to(5));
+    EXPECT_EQ(r->get(1).number(), 555);
+    ASSERT_TRUE(r->go_to(6));
+    EXPECT_TRUE(r->deleted());
+    EXPECT_EQ(visible_rows(), 1599);
+    // Rows in an order that jumps over the whole file, each read where it lies.
+    for (int n = 7; n <= 1600; n += 397) {
+      ASSERT_TRUE(r->go_to(static_cast<std::uint32_t>(1 + (n * 7919) % 1600)));
+      EXPECT_EQ(r->get(1).number(), r->rec_no() == 5 ? 555 : r->rec_no());
     }
-  };
-  add_rows(1, 100);
-  const auto visible_rows = [&] {
-    int rows = 0;
-    bool moved = static_cast<bool>(reader->go_top());
-    for (; moved && !reader->eof(); moved = static_cast<bool>(reader->skip(1))) ++rows;
-    return moved ? rows : -1;
-  };
-  EXPECT_EQ(visible_rows(), 100);
-
-  ASSERT_TRUE(writer->go_to(5) && writer->lock_current() && writer->put(1, 555) && writer->unlock());
-  ASSERT_TRUE(writer->go_to(6) && writer->lock_current() && writer->delete_record() && writer->unlock());
-  add_rows(101, 1600);  // About 1.6 MB: beyond what the map reserved when it was made.
-
-  ASSERT_TRUE(reader->go_to(5));
-  EXPECT_EQ(reader->get(1).number(), 555);
-  ASSERT_TRUE(reader->go_to(6));
-  EXPECT_TRUE(reader->deleted());
-  EXPECT_EQ(visible_rows(), 1599);
-  ASSERT_TRUE(reader->go_bottom());
-  EXPECT_EQ(reader->get(1).number(), 1600);
+    ASSERT_TRUE(w->go_to(1500) && w->lock_current() && w->put(1, 1515) && w->unlock());
+    ASSERT_TRUE(r->go_to(1500));
+    EXPECT_EQ(r->get(1).number(), 1515);
+    ASSERT_TRUE(r->go_bottom());
+    EXPECT_EQ(r->get(1).number(), 1600);
+  }
 }
 
 TEST(DbfTable, KeepsTheHeaderRightForOtherReadersWhileOpen) {
