@@ -9,8 +9,10 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <random>
+#include <string>
 
 #include "bench/support/million_rows.h"
 #include "data/xbase/cdx_table_builder.h"
@@ -54,6 +56,8 @@ class BenchTable {
     TableOpenOptions options;
     options.share = share;
     options.production_index = cdx_index_opener(m_cache);
+    // QV_BENCH_MAP_LIMIT_MB measures the table under another map limit than the default.
+    if (const char* limit = std::getenv("QV_BENCH_MAP_LIMIT_MB")) options.map_resident_bytes = std::stoul(limit) << 20;
     auto table = DbfTable::open(m_path, options);
     if (!table) std::abort();
     return std::move(*table);

@@ -59,7 +59,7 @@ class FileMap {
   // The bytes the map's readers have touched, counted in 64 KB stretches.
   std::size_t touched_bytes() const { return m_touched_count << kStretchShift; }
 
-  static constexpr std::size_t kDefaultResidentLimit = std::size_t{24} << 20;
+  static constexpr std::size_t kDefaultResidentLimit = std::size_t{128} << 20;
 
  private:
   static constexpr int kStretchShift = 16;

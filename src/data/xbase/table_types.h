@@ -48,7 +48,7 @@ struct TableOpenOptions {
   IndexOpener production_index;
   // The most of the table's file that reading through its map may keep resident in this
   // work area; rows beyond it are read with system calls (file_map.h).
-  std::size_t map_resident_bytes = std::size_t{24} << 20;
+  std::size_t map_resident_bytes = std::size_t{128} << 20;
 };
 
 struct TableCreateOptions {
