@@ -92,6 +92,8 @@ void MAIL_P::ConfigBrow(ui::WBLISTBOX& grid) {
 
 void MAIL_P::SHOW_MENU() { host().MenuSet(kMenuKey, this, m_business); }
 
+void MAIL_P::HIDE_MENU() { host().MenuSet(0, nullptr, m_business); }
+
 ui::Answer MAIL_P::OnCOMMAND(const Param& wParam, const Param&) {
   const std::int64_t id = C4W_LOWORD(wParam.number());
   const std::int64_t code = C4W_HIWORD(wParam.number());

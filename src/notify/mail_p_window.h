@@ -45,6 +45,7 @@ class MAIL_P final : public ui::WDIAG, public ui::ADD2BROWSE {
   const data::Value& Negocio() const { return m_business; }
 
   void SHOW_MENU() override;
+  void HIDE_MENU() override;
 
  protected:
   bool browse_dialog_is_active() const override { return is_active(); }
