@@ -8,6 +8,7 @@
 #include "notify/email6_window.h"
 #include "notify/mail_p_window.h"
 #include "shell/frame_defmail.h"
+#include "shell/log_diag_window.h"
 #include "shell/app_multitask.h"
 #include "shell/frame_messages.h"
 #include "shell/menu_construction.h"
@@ -67,6 +68,15 @@ void Application::register_commands() {
     notify::MailSettingsServices services{
         m_mail_account, [this] { fill_mail_account(startup::settings(), m_mail_account); }, {}};
     notify::open_mail_settings(host, m_tables, std::move(services), current_business());
+  });
+  // A supervisor's right click on a menu item shows who opened that command.
+  m_commands.set_access_log_viewer([this](ui::DialogHost& host, std::uint32_t command) {
+    try {
+      host.adopt(std::make_unique<LOG_DIAG>(host, m_tables, "LOG_DIAG", static_cast<std::int64_t>(command)));
+    } catch (const data::RuntimeError& error) {
+      host.ws().MESSAGE_BOX(std::string("No se puede mostrar el registro de accesos: ") + error.what(), "Error",
+                            MB_OK | MB_ICONSTOP);
+    }
   });
 }
 

@@ -59,5 +59,16 @@ TEST_F(DesktopCommands, GlobalParametersOpenTheSettingsOfTheCurrentBusiness) {
   EXPECT_EQ(ws.GETDLGITEMTEXT(settings, 501), "127.0.0.1");
 }
 
+TEST_F(DesktopCommands, ASupervisorsRightClickOnAMenuItemOpensItsAccessLog) {
+  pump();
+  startup::settings().XSUPERACCESS = data::Value(1);
+  ws.POSTMESSAGE(frame().hwnd, WM_MENUSELECT, kMailboxesCommand, 0);  // The pointer on the item...
+  ws.POSTMESSAGE(frame().hwnd, shell::WM_MENURBUTTONUP, 0, 0);               // ...and a right click.
+  pump();
+  const Handle log = window_titled("Accesos Registrados");
+  ASSERT_NE(log, 0u);
+  EXPECT_TRUE(backend.boxes().empty());
+}
+
 }  // namespace
 }  // namespace shell_test
