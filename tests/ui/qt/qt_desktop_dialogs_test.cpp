@@ -83,8 +83,14 @@ class QtDesktopDialogs : public testing::Test {
       QString text;
       if (auto* label = qobject_cast<QLabel*>(widget)) {
         text = label->text();
-        if (label->wordWrap()) continue;
         needed = metrics.horizontalAdvance(text);
+        if (label->wordWrap()) {
+          // A static text wraps at blanks as on the system: it is cut when a word is wider than
+          // the control or the wrapped lines are taller than it.
+          const QRect wrapped =
+              metrics.boundingRect(QRect(0, 0, widget->width(), 10000), Qt::TextWordWrap, text);
+          needed = wrapped.height() > widget->height() ? widget->width() + 1 : wrapped.width();
+        }
       } else if (qobject_cast<QCheckBox*>(widget) || qobject_cast<QRadioButton*>(widget)) {
         text = static_cast<QAbstractButton*>(widget)->text();
         needed = widget->sizeHint().width();
@@ -139,6 +145,29 @@ TEST_F(QtDesktopDialogs, EveryDialogShowsItsTextsWhole) {
     ws.DESTROYWINDOW(dialog);
     pump();
   }
+}
+
+// The measure itself: a label laid out narrower than its text is reported.
+TEST_F(QtDesktopDialogs, ALabelNarrowerThanItsTextIsReported) {
+  auto script = ResourceScript::parse(R"(
+NARROW DIALOGEX 0, 0, 120, 40
+STYLE DS_SETFONT | WS_POPUP | WS_CAPTION
+CAPTION "Estrecho"
+FONT 8, "MS Sans Serif", 400, 0, 0x1
+BEGIN
+    LTEXT           "Pendientes:", -1, 5, 4, 20, 8
+    LTEXT           "Up:", -1, 5, 16, 43, 8
+END
+)", "narrow.rc");
+  ASSERT_TRUE(script) << script.error().text;
+  ws.add_resources(*script);
+  const Handle dialog = ws.CREATEDIALOGEX("NARROW", app->frame().hwnd, nullptr);
+  ws.SHOWWINDOW(dialog, SW_SHOW);
+  pump();
+  const std::vector<std::string> cut = cut_texts(dialog);
+  ASSERT_EQ(cut.size(), 1u);
+  EXPECT_EQ(cut[0].substr(0, 19), "Pendientes:: needs ");
+  ws.DESTROYWINDOW(dialog);
 }
 
 TEST_F(QtDesktopDialogs, TheCentersProgramFieldsAreReadOnlyNotGreyed) {
