@@ -22,6 +22,8 @@ packages=(
   python3-dbf
   # the desktop back end (Qt 6 Widgets; its tests run on Qt's offscreen platform)
   qt6-base-dev
+  # the desktop tests under a real X server as well (xvfb-run)
+  xvfb xauth
   # spreadsheets (the report writer) and the independent reader its tests check them with
   libxlsxwriter-dev python3-openpyxl
   # the report engine's PDF files, read back in its tests (pdftotext, pdftoppm)

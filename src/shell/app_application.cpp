@@ -5,6 +5,10 @@
 
 #include "data/use_table.h"
 #include "notify/e_msgs_window.h"
+#include "notify/email6_window.h"
+#include "notify/mail_p_window.h"
+#include "shell/frame_defmail.h"
+#include "shell/log_diag_window.h"
 #include "shell/app_multitask.h"
 #include "shell/frame_messages.h"
 #include "shell/menu_construction.h"
@@ -49,8 +53,37 @@ void Application::register_commands() {
   m_commands.add(kNotificationCenterCommand, [this](ui::DialogHost& host) {
     notify::MAILSERVER::NEW(host, "MAILSERVER", m_center);
   });
-  // The programmable mailboxes (4687, with their "Editar" operations) register here once their
-  // dialog exists.
+  m_commands.add(kMailboxesCommand, [this](ui::DialogHost& host) {
+    notify::open_mailboxes(host, m_tables, current_business());
+  });
+  const auto on_mailboxes = [](void (*operation)(notify::MAIL_P&)) {
+    return [operation](ui::WDIAG& dialog) {
+      if (auto* mailboxes = dynamic_cast<notify::MAIL_P*>(&dialog)) operation(*mailboxes);
+    };
+  };
+  m_commands.add_method("ADD_MAIL", on_mailboxes([](notify::MAIL_P& dialog) { dialog.ADD_MAIL(); }));
+  m_commands.add_method("MOD_MAIL", on_mailboxes([](notify::MAIL_P& dialog) { dialog.MOD_MAIL(); }));
+  m_commands.add_method("DEL_MAIL", on_mailboxes([](notify::MAIL_P& dialog) { dialog.DEL_MAIL(); }));
+  m_commands.add(kMailSettingsCommand, [this](ui::DialogHost& host) {
+    notify::MailSettingsServices services{
+        m_mail_account, [this] { fill_mail_account(startup::settings(), m_mail_account); }, {}};
+    notify::open_mail_settings(host, m_tables, std::move(services), current_business());
+  });
+  // A supervisor's right click on a menu item shows who opened that command.
+  m_commands.set_access_log_viewer([this](ui::DialogHost& host, std::uint32_t command) {
+    try {
+      host.adopt(std::make_unique<LOG_DIAG>(host, m_tables, "LOG_DIAG", static_cast<std::int64_t>(command)));
+    } catch (const data::RuntimeError& error) {
+      host.ws().MESSAGE_BOX(std::string("No se puede mostrar el registro de accesos: ") + error.what(), "Error",
+                            MB_OK | MB_ICONSTOP);
+    }
+  });
+}
+
+data::Value Application::current_business() const {
+  // The frame's business until the toolbar offers a choice of its own.
+  if (m_frame && !m_frame->ACT_NEG.is_empty()) return m_frame->ACT_NEG;
+  return startup::settings().XU_COMP;
 }
 
 Application::~Application() {

@@ -63,6 +63,8 @@ class Application {
 
  private:
   void register_commands();
+  // The business the dialogs opened from the menu work for.
+  data::Value current_business() const;
   void choose_storage();
   void open_keep_alive_table();
   void fade_in();

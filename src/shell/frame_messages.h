@@ -39,6 +39,7 @@ inline constexpr std::uint32_t kCountdownTimer = 3;      // The forced-exit coun
 // Commands.
 inline constexpr std::uint32_t kNotificationCenterCommand = 2984;
 inline constexpr std::uint32_t kMailboxesCommand = 4687;
+inline constexpr std::uint32_t kMailSettingsCommand = 2987;
 inline constexpr std::uint32_t kOutboxLogCommand = 6282;
 
 }  // namespace shell

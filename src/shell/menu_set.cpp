@@ -99,6 +99,8 @@ void MENU_MODULO(Principal& frame) {
                                            open_command(frame, kNotificationCenterCommand)));
   _MENUAPPEND("Casilleros Programables", item_for(frame, kMailboxesCommand, open_command(frame, kMailboxesCommand)));
   _MENUAPPEND("Log Envío de emails", item_for(frame, kOutboxLogCommand, open_command(frame, kOutboxLogCommand)));
+  _MENUAPPEND("Parámetros Globales",
+              item_for(frame, kMailSettingsCommand, open_command(frame, kMailSettingsCommand)));
   _POPUPEND();
 }
 

@@ -32,7 +32,8 @@ TEST_F(FrameTest, MenuBarOfTheMailServer) {
   EXPECT_EQ(frame().MENU->hMenu, bar);
   EXPECT_EQ(captions(ws, bar), (Captions{"Editar", "Controles", "Ventanas", "Acerca de"}));
   EXPECT_EQ(popup_captions(ws, bar, 0), (Captions{"No hay operaciones asociadas"}));
-  EXPECT_EQ(popup_captions(ws, bar, 1), (Captions{"Servidor e-Mails", "Casilleros Programables", "Log Envío de emails"}));
+  EXPECT_EQ(popup_captions(ws, bar, 1), (Captions{"Servidor e-Mails", "Casilleros Programables", "Log Envío de emails",
+                                                        "Parámetros Globales"}));
   EXPECT_EQ(popup_captions(ws, bar, 2), (Captions{"Cascada", "Comparativo", "Acomodar Iconos", "Cerrar Todos"}));
   EXPECT_EQ(popup_captions(ws, bar, 3), (Captions{"Acerca &de", "ADS Config."}));
 
@@ -44,6 +45,7 @@ TEST_F(FrameTest, MenuBarOfTheMailServer) {
   EXPECT_EQ(frame().MENU->GetItem(30006)->Text(), "Acerca &de");
   EXPECT_EQ(frame().MENU->GetItem(30007)->Text(), "ADS Config.");
   EXPECT_EQ(frame().MENU->GetItem(6282)->Text(), "Log Envío de emails");
+  EXPECT_EQ(frame().MENU->GetItem(2987)->Text(), "Parámetros Globales");
   EXPECT_EQ(frame().MENU->GetItem(4688), nullptr);
 
   const shell::WPopup* controls = frame().MENU->GetPopup(ws.menus().GETSUB_MENU(bar, 1));

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "ui/platform/clock.h"
+#include "ui/platform/dialog_units.h"
 #include "ui/platform/message.h"
 
 namespace ui::platform {
@@ -62,6 +63,14 @@ class DisplayBackend {
   // the window system's clock; without a deadline, until an action comes. May return
   // early; the loop asks again.
   virtual void wait_for_input(std::optional<Millis> deadline) = 0;
+
+  // The base units of a dialog font as this back end draws it, so that controls sized in dialog
+  // units fit their texts. Nothing: the system's own table (dialog_base_units), which a back end
+  // without a screen keeps.
+  virtual std::optional<DialogBaseUnits> measure_dialog_font(const DialogFont& font) {
+    (void)font;
+    return std::nullopt;
+  }
 };
 
 }  // namespace ui::platform

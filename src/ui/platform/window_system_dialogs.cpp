@@ -50,7 +50,7 @@ std::int64_t WindowSystem::dialog_procedure(WindowSystem& ws, Handle handle, Mes
 
 Handle WindowSystem::create_dialog(const DialogTemplate& dialog, Handle owner, Handler block, bool is_modal) {
   if (owner && !find(owner)) owner = 0;
-  const DialogBaseUnits units = dialog_base_units(dialog.font);
+  const DialogBaseUnits units = m_backend.measure_dialog_font(dialog.font).value_or(dialog_base_units(dialog.font));
   Rect rect = dialog_units_to_pixels(dialog.x, dialog.y, dialog.width, dialog.height, units);
   const bool is_child = dialog.style & WS_CHILD;
   if (!is_child && owner) {

@@ -70,7 +70,8 @@ TEST_F(QtBackendTest, DialogIsASubWindowWithControlsAtTheirPixelRectangles) {
   ASSERT_NE(sub_window, nullptr);
   EXPECT_EQ(sub_window->mdiArea(), backend.widget(client));
   EXPECT_EQ(sub_window->windowTitle(), "Controles de prueba");
-  const DialogBaseUnits units = dialog_base_units(DialogFont{});
+  // Dialog units come from the font the back end draws the dialog with.
+  const DialogBaseUnits units = *backend.measure_dialog_font(DialogFont{});
   const Rect size = dialog_units_to_pixels(0, 0, 230, 190, units);
   EXPECT_EQ(backend.widget(dialog)->size(), QSize(size.width(), size.height()));
   // Not resizable: the client area keeps its size.

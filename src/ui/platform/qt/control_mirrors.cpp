@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPalette>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -131,9 +132,20 @@ LineEditMirror::LineEditMirror(MirrorContext& context, const WindowInfo& info, Q
   });
 }
 
+void LineEditMirror::show_state(const WindowInfo& info) {
+  m_edit->setEnabled(true);
+  const bool is_read_only = !info.is_enabled || (info.style & ES_READONLY) != 0;
+  m_edit->setReadOnly(is_read_only);
+  m_edit->setFocusPolicy(info.is_enabled ? Qt::StrongFocus : Qt::NoFocus);
+  QPalette palette = m_edit->parentWidget() ? m_edit->parentWidget()->palette() : m_edit->palette();
+  if (is_read_only) palette.setColor(QPalette::Base, palette.color(QPalette::Window));
+  m_edit->setPalette(palette);
+  m_edit->setVisible((info.style & WS_VISIBLE) != 0);
+}
+
 void LineEditMirror::sync(const WindowInfo& info) {
   SyncScope scope(m_context);
-  m_edit->setReadOnly((info.style & ES_READONLY) != 0);
+  m_edit->setReadOnly(!info.is_enabled || (info.style & ES_READONLY) != 0);
   m_edit->setEchoMode((info.style & ES_PASSWORD) ? QLineEdit::Password : QLineEdit::Normal);
   const QString text = to_qt(info.text);
   if (m_edit->text() != text) {

@@ -53,6 +53,9 @@ class LineEditMirror final : public Mirror {
  public:
   LineEditMirror(MirrorContext& context, const WindowInfo& info, QWidget* parent);
   void sync(const WindowInfo& info) override;
+  // A disabled edit is drawn the way a read-only one is, dark text on the dialog's colour, so what
+  // the program writes there stays legible; it still takes neither focus nor typing.
+  void show_state(const WindowInfo& info) override;
 
  private:
   QLineEdit* m_edit;

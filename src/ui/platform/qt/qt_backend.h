@@ -49,6 +49,7 @@ class QtBackend final : public QObject, public DisplayBackend {
   void menu_changed(Handle window) override;
   std::optional<int> message_box(const MessageBoxRequest& request) override;
   void wait_for_input(std::optional<Millis> deadline) override;
+  std::optional<DialogBaseUnits> measure_dialog_font(const DialogFont& font) override;
 
   // For tests and screenshots: the widget showing a window's content (a control, a
   // dialog's client area, the frame), the widget placed for it (a sub-window, a top-level

@@ -1,5 +1,7 @@
 #include "ui/platform/qt/window_mirrors.h"
 
+#include "ui/platform/qt/dialog_font.h"
+
 #include <memory>
 
 #include <QHBoxLayout>
@@ -14,19 +16,6 @@
 #include "ui/platform/text_case.h"
 
 namespace ui::platform {
-
-namespace {
-
-// The dialog font: 8-point sans serif at 96 dots per inch, the size the dialog units of
-// the templates are measured in.
-QFont dialog_font() {
-  QFont font(QStringLiteral("Sans Serif"));
-  font.setStyleHint(QFont::SansSerif);
-  font.setPixelSize(11);
-  return font;
-}
-
-}  // namespace
 
 bool is_status_bar_class(std::string_view class_name) {
   return equals_ignoring_case(class_name, "msctls_statusbar32") || equals_ignoring_case(class_name, "StatusBar");
