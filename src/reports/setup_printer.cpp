@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <memory>
 
 #include "reports/printer_function.h"
+#include "ui/platform/message_filter.h"
 #include "ui/platform/messages.h"
 #include "ui/platform/print_device.h"
 #include "ui/platform/resource_script.h"
@@ -49,7 +51,35 @@ std::optional<PrinterMode> mode_of_button(std::int64_t id) {
   }
 }
 
+constexpr int kKeyF2 = 0x71;
+constexpr int kKeyF3 = 0x72;
+
+// F2 and F3 press their buttons from any control of the dialog, when the button is enabled.
+void route_function_keys(up::WindowSystem& ws, up::Handle dialog) {
+  for (int id : {kPrinterList, kCopiesField, kGreyBoxes, up::IDOK, kPreviewButton, kSpreadsheetButton,
+                 kSpreadsheetMailButton, kPdfMailButton, up::IDCANCEL}) {
+    const up::Handle control = ws.GETDLGITEM(dialog, id);
+    if (!control) continue;
+    auto level = std::make_shared<int>(0);
+    *level = ws.SUBCLASSWINDOW(
+        control,
+        [&ws, dialog, level](up::Handle window, up::MessageId message, const up::Param& wParam,
+                             const up::Param& lParam) -> std::int64_t {
+          const std::int64_t key = wParam.number();
+          const int target = key == kKeyF2 ? kPreviewButton : key == kKeyF3 ? kSpreadsheetButton : 0;
+          const up::Handle button = target ? ws.GETDLGITEM(dialog, target) : 0;
+          if (button && ws.ISWINDOWENABLED(button)) {
+            ws.POSTMESSAGE(dialog, up::WM_COMMAND, target, static_cast<std::int64_t>(button));
+            return 0;
+          }
+          return ws.CALLWINDOWPROC(*level, window, message, wParam, lParam);
+        },
+        up::MessageFilter::only({up::WM_KEYDOWN}));
+  }
+}
+
 void initialise(up::WindowSystem& ws, up::Handle dialog, const DialogState& state) {
+  route_function_keys(ws, dialog);
   int selected = state.printers.empty() ? -1 : 0;
   for (std::size_t i = 0; i < state.printers.size(); ++i) {
     ws.SENDDLGITEMMESSAGE(dialog, kPrinterList, up::LB_ADDSTRING, 0, up::Param::text(state.printers[i]));

@@ -152,5 +152,31 @@ TEST_F(SetupPrinterTest, ButtonsOfferOnlyWhatTheSeamCanDo) {
   }
 }
 
+TEST_F(SetupPrinterTest, FunctionKeysPressTheirButtonsFromAnyControl) {
+  struct Case {
+    int key;
+    bool preview;
+    int focused;
+    std::optional<PrinterMode> mode;  // empty: the key did nothing and Cancelar ended the dialog
+  };
+  for (const Case& c : {Case{0x72, false, kPrinterList, PrinterMode::Spreadsheet},
+                        Case{0x72, false, kCopiesField, PrinterMode::Spreadsheet},
+                        Case{0x71, true, kGreyBoxes, PrinterMode::Preview},
+                        Case{0x71, false, kPrinterList, std::nullopt}}) {
+    SCOPED_TRACE(c.key);
+    support.preview = c.preview;
+    when_shown([&](up::Handle dialog) { person.press_key(item(dialog, c.focused), c.key); });
+    if (!c.mode) when_shown([&](up::Handle dialog) { person.click(item(dialog, up::IDCANCEL)); });
+    const std::optional<PrinterSetup> setup = SETUPPRINTER(ws, frame);
+    if (c.mode) {
+      ASSERT_TRUE(setup.has_value());
+      EXPECT_EQ(setup->mode, *c.mode);
+    } else {
+      EXPECT_FALSE(setup.has_value());
+    }
+    EXPECT_EQ(backend.pending_actions(), 0u);
+  }
+}
+
 }  // namespace
 }  // namespace reports
