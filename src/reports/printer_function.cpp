@@ -495,9 +495,9 @@ void PrinterFunction::HEADER(const std::string& box_text, bool centred) {
   for (std::size_t i = 0; i < subtitles.size(); ++i) {
     const std::string& text = *subtitles[i];
     if (centred) {
+      // Centred on the page's middle column, measured in the font's own widths.
       const double length = static_cast<double>(data::LEN(text));
-      PRINTOUT(rows[i], 0, data::Value(text), "", kCentre);
-      (void)length;
+      PRINTOUT(rows[i], (m_chars - length) / 2, data::Value(text), "", kCentre);
     } else {
       PRINTOUT(rows[i], 14, data::Value(text));
     }

@@ -127,6 +127,7 @@ class PrinterFunction {
   const std::vector<HeaderEntry>& X_Header() const { return m_headers; }
   const std::vector<std::string>& messages() const { return m_messages; }
   bool Can_Print() const { return m_can_print; }
+  const PrintEnvironment& environment() const { return m_env; }
   // The page size the grid is laid on (device units): the device's, or 8.5 × 11 inches at 1200 dpi
   // when none is open (spreadsheets).
   int page_width() const { return m_width; }

@@ -76,7 +76,8 @@ class RecordingSupport : public ui::platform::PrintSupport {
   std::vector<std::string> installed{"COCINA"};
   std::vector<std::string> printers() override { return installed; }
   std::string default_printer() override { return installed.empty() ? "" : installed.front(); }
-  bool can_preview() override { return false; }
+  bool preview = false;
+  bool can_preview() override { return preview; }
   std::vector<ui::platform::PrintJob> jobs;
   std::unique_ptr<ui::platform::PrintDevice> open(const ui::platform::PrintJob& job, std::string&) override {
     jobs.push_back(job);

@@ -32,22 +32,22 @@ std::string run(const std::string& command) {
 }
 
 struct Word {
-  double x, y;
+  double x, y, right;
   std::string text;
   int page;
 };
 
-// The words of a PDF with their left edges and tops in points, from pdftotext -bbox.
+// The words of a PDF with their left edges, tops and right edges in points, from pdftotext -bbox.
 std::vector<Word> words(const std::filesystem::path& pdf) {
   const std::string html = run("pdftotext -bbox '" + pdf.string() + "' -");
   std::vector<Word> found;
   int page = 0;
   std::istringstream lines(html);
-  const std::regex word_re(R"re(<word xMin="([0-9.]+)" yMin="([0-9.]+)"[^>]*>([^<]*)</word>)re");
+  const std::regex word_re(R"re(<word xMin="([0-9.]+)" yMin="([0-9.]+)" xMax="([0-9.]+)"[^>]*>([^<]*)</word>)re");
   for (std::string line; std::getline(lines, line);) {
     if (line.find("<page ") != std::string::npos) ++page;
     std::smatch m;
-    if (std::regex_search(line, m, word_re)) found.push_back({std::stod(m[1]), std::stod(m[2]), m[3], page});
+    if (std::regex_search(line, m, word_re)) found.push_back({std::stod(m[1]), std::stod(m[2]), std::stod(m[3]), m[4], page});
   }
   return found;
 }
@@ -169,6 +169,48 @@ TEST(PdfOutput, ReportPagesCarryTitlesStampColumnsAndPageNumbers) {
   std::filesystem::create_directories(QV_BINARY_DIR "/screenshots");
   std::filesystem::copy_file(pdf, QV_BINARY_DIR "/screenshots/report.pdf",
                              std::filesystem::copy_options::overwrite_existing);
+}
+
+// Subtitles stand at column 14 of the P grid, or each centred on the page's middle whatever its
+// length, in either orientation.
+TEST(PdfOutput, SubtitlesStandAtTheirColumnOrCentredAcrossThePage) {
+  ui::platform::install_qt_print_support();
+  test_support::TempFolder folder{"pdfc"};
+  struct Case {
+    bool centred;
+    int orient;
+  };
+  for (const Case& c : {Case{false, 1}, Case{true, 1}, Case{true, 2}}) {
+    SCOPED_TRACE(std::to_string(c.centred) + "/" + std::to_string(c.orient));
+    PrintEnvironment env;
+    env.program_folder = folder.path();
+    env.temp_folder = folder.path();
+    env.print_font = "Liberation Serif";
+    const std::filesystem::path pdf = folder / ("C" + std::to_string(c.centred) + std::to_string(c.orient) + ".PDF");
+    PrinterFunction pf(env);
+    pf.ORIENTACION(c.orient);
+    pf.TitleT1 = "TITULO";
+    pf.TitleT2 = "RESUMEN";
+    pf.TitleT3 = "DEL-01/11/26-AL-30/11/26-TODAS-LAS-CLASES";
+    pf.TitleT4 = "W";
+    pf.SET_OUTPUT_TO_PDF(pdf);
+    pf.START_DOC("Subtitulos");
+    pf.HEADER("", c.centred);
+    pf.SELECT_FONT(PrintFontId::P);
+    const double width = pf.page_width();
+    const int columns = pf.Chars_per_Line();
+    const ReportResult result = pf.RESETPRINT();
+    ASSERT_TRUE(result.produced) << (result.messages.empty() ? "" : result.messages.front());
+    const std::vector<Word> all = words(pdf);
+    for (const char* subtitle : {"RESUMEN", "DEL-01/11/26-AL-30/11/26-TODAS-LAS-CLASES", "W"}) {
+      const Word* word = first(all, subtitle);
+      ASSERT_NE(word, nullptr) << subtitle;
+      if (c.centred)
+        EXPECT_NEAR((word->x + word->right) / 2, points(width / 2), 1.5) << subtitle;
+      else
+        EXPECT_NEAR(word->x, points(14 * width / columns), 1.5) << subtitle;
+    }
+  }
 }
 
 TEST(PdfOutput, AnUnwritableFolderGivesAMessageAndNoFile) {
