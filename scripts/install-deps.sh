@@ -24,6 +24,8 @@ packages=(
   qt6-base-dev
   # spreadsheets (the report writer) and the independent reader its tests check them with
   libxlsxwriter-dev python3-openpyxl
+  # server mode: the tables on a database server (libpq), and the server the tests start
+  libpq-dev postgresql
 )
 
 missing=()
