@@ -2,7 +2,10 @@
 
 #include <cstring>
 
+#include <algorithm>
+
 #include "base/name_case.h"
+#include "data/xbase/cdx_table_index.h"
 #include "data/server/server_table.h"
 #include "data/xbase/cdx_table_builder.h"
 #include "data/xbase/cdx_table_order.h"
@@ -166,6 +169,49 @@ Result<std::uint32_t> copy_table_from_server(ServerSession& session, std::string
     return written ? closed.error() : written.error();
   }
   return *written;
+}
+
+Result<std::vector<MovedTable>> copy_folder_to_server(ServerSession& session, const std::filesystem::path& folder,
+                                                      CdxPageCache& cache) {
+  std::vector<std::filesystem::path> files;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+    if (entry.is_regular_file() && upper_ascii(entry.path().extension().string()) == ".DBF") files.push_back(entry.path());
+  }
+  if (ec) return Error{-1, folder.string() + ": " + ec.message()};
+  std::sort(files.begin(), files.end());
+  std::vector<MovedTable> moved;
+  for (const std::filesystem::path& file : files) {
+    TableOpenOptions options;
+    options.share = Share::Exclusive;
+    options.access = Access::ReadOnly;
+    options.production_index = cdx_index_opener(cache);
+    Result<std::unique_ptr<DbfTable>> table = DbfTable::open(file, options);
+    if (!table) return Error{-1, file.string() + ": " + table.error().text};
+    const std::string name = upper_ascii(file.stem().string());
+    Result<std::uint32_t> rows = copy_table_to_server(session, **table, name);
+    const std::size_t tags = (*table)->production_index() ? (*table)->production_index()->order_count() : 0;
+    (void)(*table)->close();
+    if (!rows) return Error{-1, file.string() + ": " + rows.error().text};
+    moved.push_back(MovedTable{name, *rows, tags});
+  }
+  return moved;
+}
+
+Result<std::vector<MovedTable>> copy_folder_from_server(ServerSession& session, const std::filesystem::path& folder,
+                                                        CdxPageCache& cache) {
+  Result<std::vector<std::string>> names = server_table_names(session.connection());
+  if (!names) return names.error();
+  std::error_code ec;
+  std::filesystem::create_directories(folder, ec);
+  std::vector<MovedTable> moved;
+  for (const std::string& name : *names) {
+    Result<std::uint32_t> rows = copy_table_from_server(session, name, folder / (name + ".DBF"), cache);
+    if (!rows) return Error{-1, name + ": " + rows.error().text};
+    Result<std::optional<ServerTableDefinition>> definition = session.definition(name);
+    moved.push_back(MovedTable{name, *rows, definition && *definition ? (*definition)->tags.size() : 0});
+  }
+  return moved;
 }
 
 }  // namespace data

@@ -2,7 +2,9 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/result.h"
 #include "data/server/server_session.h"
@@ -26,5 +28,22 @@ Result<std::uint32_t> copy_table_to_server(ServerSession& session, DbfTable& tab
 // reads; a file left half-written is removed.
 Result<std::uint32_t> copy_table_from_server(ServerSession& session, std::string_view name,
                                              const std::filesystem::path& path, CdxPageCache& cache);
+
+// One table moved by the folder copies below.
+struct MovedTable {
+  std::string name;
+  std::uint32_t rows = 0;
+  std::size_t tags = 0;
+};
+
+// Copies every DBF table of `folder` (with its production index) to the server, replacing server
+// tables of the same names. Stops at the first table that fails, naming it; the tables copied
+// before it stay on the server.
+Result<std::vector<MovedTable>> copy_folder_to_server(ServerSession& session, const std::filesystem::path& folder,
+                                                      CdxPageCache& cache);
+// Writes every table of the server as NAME.DBF (with memo file and production index) into
+// `folder`, which must not hold tables of those names yet. Stops at the first failure, naming it.
+Result<std::vector<MovedTable>> copy_folder_from_server(ServerSession& session, const std::filesystem::path& folder,
+                                                        CdxPageCache& cache);
 
 }  // namespace data
