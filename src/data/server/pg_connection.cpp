@@ -44,7 +44,7 @@ Result<void> PgConnection::open() {
   }
   // Texts cross as UTF-8 whatever the database's encoding; dates come back as YYYY-MM-DD.
   PGresult* set = PQexec(m_connection.get(),
-                         "SET client_encoding = 'UTF8'; SET datestyle = 'ISO, YMD'; SET extra_float_digits = 3; SET client_min_messages = warning");
+                         "SET client_encoding = 'UTF8'; SET datestyle = 'ISO, YMD'; SET extra_float_digits = 3; SET client_min_messages = error");
   const bool ok = PQresultStatus(set) == PGRES_COMMAND_OK;
   PQclear(set);
   if (!ok) return Error{-1, trimmed(PQerrorMessage(m_connection.get()))};
@@ -67,19 +67,45 @@ Result<PgRows> PgConnection::check(PGresult* result, std::string_view sql) {
   return Error{-1, message};
 }
 
+bool PgConnection::lost_connection() const {
+  return m_connection && PQstatus(m_connection.get()) == CONNECTION_BAD;
+}
+
 Result<PgRows> PgConnection::run(std::string_view sql, const std::vector<PgParam>& params) {
+  Result<PgRows> result = run_once(sql, params);
+  // A connection the server dropped (a restart, an administrator) is made again once, outside a
+  // transaction: the statement did not reach a server that had closed the connection.
+  if (!result && lost_connection() && !m_in_transaction) result = run_once(sql, params);
+  return result;
+}
+
+Result<PgRows> PgConnection::run_prepared(const std::string& name, std::string_view sql,
+                                          const std::vector<PgParam>& params) {
+  Result<PgRows> result = run_prepared_once(name, sql, params);
+  if (!result && lost_connection() && !m_in_transaction) result = run_prepared_once(name, sql, params);
+  return result;
+}
+
+Result<PgRows> PgConnection::run_once(std::string_view sql, const std::vector<PgParam>& params) {
   if (Result<void> ok = ensure_open(); !ok) return ok.error();
   const std::string text(sql);
   // Without parameters several statements may go in one text (creating a table and its indexes).
-  if (params.empty()) return check(PQexec(m_connection.get(), text.c_str()), sql);
+  if (params.empty()) {
+    Result<PgRows> done = check(PQexec(m_connection.get(), text.c_str()), sql);
+    if (done) {
+      const PGTransactionStatusType status = PQtransactionStatus(m_connection.get());
+      m_in_transaction = status == PQTRANS_INTRANS || status == PQTRANS_INERROR;
+    }
+    return done;
+  }
   const std::vector<const char*> values = param_pointers(params);
   PGresult* result = PQexecParams(m_connection.get(), text.c_str(), static_cast<int>(values.size()), nullptr,
                                   values.data(), nullptr, nullptr, 0);
   return check(result, sql);
 }
 
-Result<PgRows> PgConnection::run_prepared(const std::string& name, std::string_view sql,
-                                          const std::vector<PgParam>& params) {
+Result<PgRows> PgConnection::run_prepared_once(const std::string& name, std::string_view sql,
+                                               const std::vector<PgParam>& params) {
   if (Result<void> ok = ensure_open(); !ok) return ok.error();
   if (std::find(m_prepared.begin(), m_prepared.end(), name) == m_prepared.end()) {
     const std::string text(sql);

@@ -69,6 +69,8 @@ class PgConnection {
 
   // "15.18" and the like.
   std::string server_version() const;
+  // The server process of this session (what the server's activity views show); 0 when closed.
+  int backend_pid() const { return m_connection ? PQbackendPID(m_connection.get()) : 0; }
   const std::string& conninfo() const { return m_conninfo; }
   // Whether the last statement found the connection alive.
   bool is_alive() const { return m_connection && PQstatus(m_connection.get()) == CONNECTION_OK; }
@@ -98,12 +100,16 @@ class PgConnection {
   };
   Result<void> open();
   Result<void> ensure_open();
+  bool lost_connection() const;
+  Result<PgRows> run_once(std::string_view sql, const std::vector<PgParam>& params);
+  Result<PgRows> run_prepared_once(const std::string& name, std::string_view sql, const std::vector<PgParam>& params);
   Result<PgRows> check(PGresult* result, std::string_view sql);
 
   std::string m_conninfo;
   std::unique_ptr<PGconn, Finish> m_connection;
   std::vector<std::string> m_prepared;  // Names prepared on the current connection.
   unsigned m_generation = 0;
+  bool m_in_transaction = false;  // A BEGIN ran and no COMMIT or ROLLBACK yet.
 };
 
 }  // namespace data
