@@ -63,7 +63,8 @@ class Application {
 
  private:
   void register_commands();
-  void choose_storage();
+  // Local tables, or the database server ADS.DEF names; false when that server cannot be reached.
+  bool choose_storage();
   void open_keep_alive_table();
   void fade_in();
 

@@ -16,6 +16,9 @@ class PgServer {
 
   // A libpq connection string for the test database.
   std::string conninfo() const { return value("PG_CONNINFO"); }
+  // A connection string for database `name`, created empty when the server lacks it, so that test
+  // programs running side by side keep their tables apart.
+  std::string conninfo_for(const std::string& name) const;
   std::string value(const std::string& key) const;
 
  private:

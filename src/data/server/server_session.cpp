@@ -4,6 +4,16 @@
 
 namespace data {
 
+bool is_server_running(const std::string& conninfo) {
+  const PGPing ping = PQping(conninfo.c_str());
+  return ping == PQPING_OK || ping == PQPING_REJECT;
+}
+
+std::string why_server_unreachable(const std::string& conninfo) {
+  Result<std::unique_ptr<PgConnection>> connection = PgConnection::connect(conninfo);
+  return connection ? std::string("the server answered on a second try") : connection.error().text;
+}
+
 Result<std::unique_ptr<ServerSession>> ServerSession::connect(const std::string& conninfo) {
   Result<std::unique_ptr<PgConnection>> connection = PgConnection::connect(conninfo);
   if (!connection) return connection.error();

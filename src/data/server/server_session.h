@@ -22,6 +22,12 @@ namespace data {
 // process several tables may hold locks on the same key; the session takes each server lock once
 // and tells its tables apart itself, so two tables of one process exclude each other as two
 // programs do. Not thread-safe.
+// Whether a database server answers at `conninfo` (whatever it then says of the user or the
+// database): false when nothing listens there or the string cannot be read.
+bool is_server_running(const std::string& conninfo);
+// Why the server cannot be reached at `conninfo`: libpq's message.
+std::string why_server_unreachable(const std::string& conninfo);
+
 class ServerSession {
  public:
   enum class LockMode { Shared, Exclusive };

@@ -97,8 +97,11 @@ TEST(SiteTransfer, ADemoHotelMovedToTheServerAndBackIsIdentical) {
     ASSERT_TRUE(msgs->close());
   }
 
-  auto session = testing::new_session();
-  ASSERT_TRUE(session);
+  // A database of its own: the copies replace every table there.
+  Result<std::unique_ptr<ServerSession>> connected = ServerSession::connect(
+      test_support::PgServer::in(QV_PG_SERVER_DIR, QV_PG_SERVER_SCRIPT).conninfo_for("qv_transfer"));
+  ASSERT_TRUE(connected) << connected.error().text;
+  std::unique_ptr<ServerSession> session = std::move(*connected);
   Result<std::vector<std::string>> old_tables = server_table_names(session->connection());
   ASSERT_TRUE(old_tables);
   for (const std::string& name : *old_tables) {
