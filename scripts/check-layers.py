@@ -17,7 +17,7 @@ import sys
 ALLOWED = {
     "base": [],
     "data/xbase": ["base"],
-    "data/server": ["base", "data"],
+    "data/server": ["base", "data", "data/xbase"],
     "data": ["base", "data/xbase", "data/server"],
     "startup": ["base", "data", "shell/main_entry.h"],
     "transport": ["base"],

@@ -4,7 +4,11 @@
 # cycle send them. Expects a build in build/ (scripts/run.sh makes it).
 # QUARVELT_DEMO_DIR chooses the folder (default build/demo); it is rebuilt on every run.
 # QUARVELT_DEMO_PERIOD sets the cycle period in seconds (default 15).
+# --server (or QUARVELT_DEMO_SERVER=1) runs the hotel in server mode: a PostgreSQL server is started
+# on 127.0.0.1 in DIR/pg, the site's tables are moved onto it and ADS.DEF names it.
 set -euo pipefail
+use_server=${QUARVELT_DEMO_SERVER:-0}
+[ "${1:-}" = "--server" ] && use_server=1
 cd "$(dirname "$0")/.."
 root=$PWD
 demo=${QUARVELT_DEMO_DIR:-$root/build/demo}
@@ -17,10 +21,13 @@ server=$root/build/src/startup/quarvelt-mailserver
 servers_py=$root/tests/support/mail_servers.py
 ftp_py=$root/tests/support/ftp_server.py
 ftp_sandbox=$demo/ftp
+pg_py=$root/tests/support/pg_server.py
+pg_sandbox=$demo/pg
 
 stop_sandbox() {
   /usr/bin/python3 "$servers_py" stop "$sandbox" >/dev/null 2>&1 || true
   /usr/bin/python3 "$ftp_py" stop "$ftp_sandbox" >/dev/null 2>&1 || true
+  [ "$use_server" = 1 ] && /usr/bin/python3 "$pg_py" stop "$pg_sandbox" >/dev/null 2>&1 || true
 }
 trap stop_sandbox EXIT
 # Ctrl+C reaches the server too; the script only has to outlive it and clean up.
@@ -66,6 +73,16 @@ mail["Subject"] = "FORECAST"
 with smtplib.SMTP("127.0.0.1", int(sys.argv[1]), timeout=10) as smtp:
     smtp.sendmail("gerencia@demo.test", ["pronostico@demo.test"], mail.as_string())
 PY
+
+if [ "$use_server" = 1 ]; then
+  echo "== server mode: PostgreSQL on 127.0.0.1 ($pg_sandbox)"
+  /usr/bin/python3 "$pg_py" start "$pg_sandbox" >/dev/null
+  conninfo=$(sed -n 's/^PG_CONNINFO=//p' "$pg_sandbox/pg.env")
+  "$qvtable" to-server "$site/BASES" "$conninfo" | tail -1
+  # Line 1 of ADS.DEF is the connection string; its presence selects server mode.
+  printf '%s\r\n' "$conninfo" >"$site/ADS.DEF"
+  echo "   tables on the server: psql \"$conninfo\""
+fi
 
 cat <<INFO
 == the Notification Center, headless; it runs a cycle at start and then every $period s

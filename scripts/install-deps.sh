@@ -28,6 +28,8 @@ packages=(
   libxlsxwriter-dev python3-openpyxl
   # the report engine's PDF files, read back in its tests (pdftotext, pdftoppm)
   poppler-utils
+  # server mode: the tables on a database server (libpq), and the server the tests start
+  libpq-dev postgresql
 )
 
 missing=()

@@ -162,7 +162,8 @@ std::unique_ptr<WDBTable> USE(TableSession& session, std::any owner, std::string
 
     retry_until_done(
         session.clock(), session.messages(),
-        [&] { return try_open(*handle, owner, copy, false, options.readonly, driver); },
+        // A private copy is a file of this workstation, whatever stores the shared tables.
+        [&] { return try_open(*handle, owner, copy, false, options.readonly, "DBFCDX"); },
         [&] { return "No se puede abrir archivo: " + copy.string(); });
     handle->Cargo = copy_index.empty() ? std::string("BORRAR") : "BORRAR->" + copy_index.string();
     auto* local = dynamic_cast<LocalTable*>(&handle->table());
@@ -178,7 +179,9 @@ std::unique_ptr<WDBTable> USE(TableSession& session, std::any owner, std::string
   } else {
     const std::filesystem::path file = find_case_insensitive(base, folder + name);
     const std::filesystem::path dbf = find_case_insensitive(base, folder + name + ".DBF");
-    if (!file_exists(dbf)) throw RuntimeError("USE", driver, "table not found: " + dbf.string());
+    // In server mode the server says whether it has the table (a clear error when it has not).
+    const bool on_server = driver == "ADSCDX" && session.server();
+    if (!on_server && !file_exists(dbf)) throw RuntimeError("USE", driver, "table not found: " + dbf.string());
     retry_until_done(
         session.clock(), session.messages(),
         [&] { return try_open(*handle, owner, file, options.shared, options.readonly, driver); },

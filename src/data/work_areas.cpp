@@ -32,6 +32,23 @@ Result<int> WorkAreas::open_in(int area, const std::filesystem::path& path, cons
   return area;
 }
 
+Result<int> WorkAreas::adopt_in(int area, std::unique_ptr<Table> table, std::string_view alias) {
+  if (area < 1 || area > kMaxWorkAreas) {
+    return table_error(TableErrorCode::Io, "work area " + std::to_string(area) + " does not exist");
+  }
+  const std::string name = upper_ascii(alias.empty() ? table->path().stem().string() : alias);
+  const int holder = find_alias(name);
+  if (holder != 0 && holder != area) {
+    return table_error(TableErrorCode::Io,
+                       "alias " + name + " is already in use in work area " + std::to_string(holder));
+  }
+  if (Result<void> closed = close(area); !closed) return closed.error();
+  m_slots[area].table = std::move(table);
+  m_slots[area].alias = name;
+  m_current = area;
+  return area;
+}
+
 Result<void> WorkAreas::close(int area) {
   if (area < 1 || area > kMaxWorkAreas || !m_slots[area].table) return {};
   Slot& slot = m_slots[area];

@@ -33,6 +33,9 @@ class WorkAreas {
   // Opens into a given area, closing what it held first.
   Result<int> open_in(int area, const std::filesystem::path& path, const TableOpenOptions& options = {},
                       std::string_view alias = "");
+  // Puts a table opened elsewhere (a database server's) into `area` under `alias`, closing what the
+  // area held first, and selects it. Fails as open_in() does for the area and the alias.
+  Result<int> adopt_in(int area, std::unique_ptr<Table> table, std::string_view alias);
   // Closes the table of `area` (commits, releases its locks); a free area is ignored.
   Result<void> close(int area);
   void close_all();

@@ -1,5 +1,7 @@
 #include "data/wtable.h"
 
+#include "data/server/server_table.h"
+
 #include <cstdio>
 
 #include "base/name_case.h"
@@ -57,7 +59,16 @@ Result<void> WTable::Init(std::any owner, const std::filesystem::path& file, boo
   options.share = shared ? Share::Shared : Share::Exclusive;
   options.access = readonly ? Access::ReadOnly : Access::ReadWrite;
   options.production_index = m_session->index_opener;
-  Result<int> opened = areas.open_in(area, m_path, options, Alias);
+  Result<int> opened = 0;
+  if (RDD == "ADSCDX" && m_session->server()) {
+    // Server mode: the table of that name on the database server.
+    Result<std::unique_ptr<ServerTable>> table =
+        ServerTable::open(*m_session->server(), m_path.stem().string(), options);
+    if (!table) return table.error();
+    opened = areas.adopt_in(area, std::move(*table), Alias);
+  } else {
+    opened = areas.open_in(area, m_path, options, Alias);
+  }
   if (!opened) return opened.error();
   m_table = areas.table(area);
   m_session->set_driver(area, RDD);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "data/xbase/cdx_page_cache.h"
+#include "data/server/server_session.h"
 #include "data/message_box_sink.h"
 #include "data/xbase/table_index.h"
 #include "data/work_areas.h"
@@ -74,10 +75,16 @@ class TableSession {
     m_drivers.at(static_cast<std::size_t>(area)) = std::move(driver);
   }
 
+  // The database server's session in server mode ("ADSCDX" tables open there); nullptr with local
+  // tables only.
+  ServerSession* server() { return m_server.get(); }
+  void set_server(std::unique_ptr<ServerSession> server) { m_server = std::move(server); }
+
   // Replaces the sink (the main frame installs its message boxes once it exists).
   void set_messages(MessageBoxSink& messages) { m_messages = &messages; }
 
  private:
+  std::unique_ptr<ServerSession> m_server;  // Declared first: the work areas' server tables use it.
   CdxPageCache m_page_cache;  // Declared before the work areas: their indexes use it until closed.
   WorkAreas m_areas;
   MessageBoxSink* m_messages;

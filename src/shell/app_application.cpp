@@ -3,7 +3,10 @@
 #include <cstdio>
 #include <system_error>
 
+#include "data/server_mode.h"
 #include "data/use_table.h"
+#include "base/text.h"
+#include "startup/ads_def.h"
 #include "notify/e_msgs_window.h"
 #include "notify/email6_window.h"
 #include "notify/mail_p_window.h"
@@ -110,16 +113,37 @@ void Application::run_unattended(std::function<void(std::string_view line)> log)
   };
 }
 
-void Application::choose_storage() {
+bool Application::choose_storage() {
   startup::Settings& s = startup::settings();
   std::error_code ec;
-  if (std::filesystem::exists(s.program_folder.find("ADS.DEF"), ec)) {
-    // FIXME: server mode (ADS.DEF names the database server); until its client exists the site's
-    // local tables are used.
-    std::fprintf(stderr, "ADS.DEF found: this build has no database server client; using the local tables\n");
+  const std::filesystem::path ads_def = s.program_folder.find("ADS.DEF");
+  if (!std::filesystem::exists(ads_def, ec)) {
+    s.DEF_RDD = "DBFCDX";
+    startup::sync_table_settings(s, m_tables);
+    return true;
   }
-  s.DEF_RDD = "DBFCDX";
+  // Server mode: line 1 of ADS.DEF is the database server's libpq connection string.
+  const std::vector<std::string> lines = startup::GET_A_ADS(ads_def);
+  for (std::size_t i = 0; i < lines.size() && i < s.XADSPARAMS.size(); ++i) s.XADSPARAMS[i] = lines[i];
+  startup::SET_ADS_PARAMS(lines);
+  const std::string conninfo = lines.empty() ? std::string() : data::ALLTRIM(lines[0]);
+  if (conninfo.empty() || !data::is_table_server_running(conninfo)) {
+    const std::string reason = conninfo.empty() ? std::string("ADS.DEF has no connection string on line 1")
+                                                : data::table_server_fault(conninfo);
+    m_windows.MESSAGE_BOX("Servidor Advantage Database Server no localizable\nError: " + reason, "", MB_OK);
+    return false;
+  }
+  const data::Result<void> connected = data::connect_table_server(m_tables, conninfo, s.XADSCACHERECORDS);
+  s.XADS_MYCONNECTION = static_cast<bool>(connected);
+  if (!connected) {
+    m_windows.MESSAGE_BOX("No se pudo establecer ADSCONNECT60\n" + connected.error().text, "Atención", 16);
+  } else {
+    s.server_clock = data::table_server_clock(m_tables);
+  }
+  s.DEF_RDD = "ADSCDX";
+  s.XADSDIRECTORY = lines[0];
   startup::sync_table_settings(s, m_tables);
+  return true;
 }
 
 void Application::open_keep_alive_table() {
@@ -138,7 +162,7 @@ void Application::fade_in() {
 bool Application::start() {
   startup::Settings& s = startup::settings();
   // Spanish texts, the default code page and hidden deleted rows are how the data layer always works.
-  choose_storage();
+  if (!choose_storage()) return false;  // An unreachable server ends the process before any window.
   s.XREMOTE_SESSION = 0;  // No remote-desktop sessions on this system: the frame may fade in.
   s.PATH = (s.program_folder.root() / "").string();
   open_keep_alive_table();

@@ -65,7 +65,8 @@ class Application {
   void register_commands();
   // The business the dialogs opened from the menu work for.
   data::Value current_business() const;
-  void choose_storage();
+  // Local tables, or the database server ADS.DEF names; false when that server cannot be reached.
+  bool choose_storage();
   void open_keep_alive_table();
   void fade_in();
 

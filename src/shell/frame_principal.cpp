@@ -1,5 +1,7 @@
 #include "shell/frame_principal.h"
 
+#include "data/server_mode.h"
+
 #include <filesystem>
 
 #include "data/program_folder.h"
@@ -276,7 +278,15 @@ void Principal::ADS_xINFO() {
     windows().MESSAGE_BOX("Servidor Advantage no disponible...", "", MB_OK);
     return;
   }
-  // FIXME: the server's sessions, version, locking scheme and record cache, once the server client exists.
+  const startup::Settings& s = startup::settings();
+  const data::Result<data::TableServerInfo> info = data::table_server_info(services().tables);
+  if (!info) return;  // The server cannot say: no box, as when it answers too little.
+  // Both locking modes are the server's advisory locks, seen by every client; line 23 names the mode.
+  const bool proprietary = s.ads_client.is_proprietary_locking.value_or(false);
+  windows().MESSAGE_BOX("Sesiones: " + std::to_string(info->sessions) + "\nServer Versión: " + info->version +
+                            "\nLocking Scheme: " + (proprietary ? "Propietario" : "Compatible") +
+                            "\nRecord Cache: " + std::to_string(s.XADSCACHERECORDS),
+                        "Versión Advantage Database Server", MB_OK);
 }
 
 void Principal::SALIR_M() { windows().SENDMESSAGE(hwnd, WM_CLOSE); }

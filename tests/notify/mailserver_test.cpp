@@ -17,12 +17,15 @@
 #include "data/heartbeat.h"
 #include "data/record_change.h"
 #include "data/record_lock.h"
+#include "data/server/server_session.h"
+#include "data/server/site_transfer.h"
 #include "base/runtime_error.h"
 #include "data/site_builder.h"
 #include "data/use_table.h"
 #include "data/wtable_test_support.h"  // tests/data/
 #include "startup/settings.h"
 #include "support/mail_servers.h"
+#include "support/pg_server.h"
 #include "support/temp_folder.h"
 #include "transport/transport_fixtures.h"  // tests/transport/
 #include "ui/dialog_host.h"
@@ -378,6 +381,50 @@ TEST_F(MailServerTest, SalirStopsTheTimersAndClosesTheWindowAndTables) {
   advance(Millis{120'000});
   EXPECT_TRUE(steps.empty());
   center = nullptr;
+}
+
+}  // namespace
+}  // namespace notify
+
+namespace notify {
+namespace {
+
+// The same site with its tables moved onto the database server, opened through the server driver.
+class MailServerOnDatabaseServer : public MailServerTest {
+ protected:
+  MailServerOnDatabaseServer() {
+    defmail.reset();
+    const std::string conninfo =
+        test_support::PgServer::in(QV_PG_SERVER_DIR, QV_PG_SERVER_SCRIPT).conninfo_for("qv_center");
+    auto server = data::ServerSession::connect(conninfo);
+    if (!server) std::abort();
+    auto moved = data::copy_folder_to_server(**server, site.path() / "BASES", session.page_cache());
+    if (!moved) ADD_FAILURE() << moved.error().text;
+    // The local files go, so that nothing can be read from them by mistake.
+    std::filesystem::remove_all(site.path() / "BASES");
+    std::filesystem::create_directories(site.path() / "BASES");
+    session.set_server(std::move(*server));
+    session.settings.DEF_RDD = "ADSCDX";
+    startup::settings().DEF_RDD = "ADSCDX";
+    defmail = data::USE(session, {}, "DEFMAIL", "DEFMAIL");
+  }
+};
+
+TEST_F(MailServerOnDatabaseServer, TheFirstCycleSendsTheReadyRowsAndMarksThemOnTheServer) {
+  set_defmail("NOTIFICA2", Value(1));
+  queue("Primera");
+  queue("Segunda");
+  queue("En preparación", 0);
+  MAILSERVER& c = open_center();
+  EXPECT_EQ(sent_flags(), (std::vector<int>{1, 1, 0}));
+  EXPECT_EQ(c.nSent, 2);
+  EXPECT_EQ(transport_test::raw_messages(recipient.substr(0, recipient.find('@'))).size(), 2u);
+  EXPECT_TRUE(errors.empty()) << errors.front();
+  // The marks are on the server, where every workstation sees them.
+  auto msgs = data::USE(session, {}, "E_MSGS");
+  EXPECT_EQ(msgs->table().path().string(), "E_MSGS");
+  msgs->GoTo(1);
+  EXPECT_EQ(msgs->get("F_ENVIO").date(), today->today());
 }
 
 }  // namespace

@@ -31,6 +31,7 @@ std::vector<Command> table_commands();   // info, dump, create
 std::vector<Command> record_commands();  // append, replace, delete, lock, eval
 std::vector<Command> index_commands();   // tags, seek, walk, verify, index, reindex
 std::vector<Command> site_commands();    // init-site, demo-site
+std::vector<Command> server_commands();  // to-server, from-server
 
 // The index page cache every table this run opens shares.
 data::CdxPageCache& tool_page_cache();

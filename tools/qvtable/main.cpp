@@ -9,7 +9,7 @@ namespace {
 std::vector<qvtable::Command> all_commands() {
   std::vector<qvtable::Command> commands;
   for (auto group : {qvtable::table_commands, qvtable::record_commands, qvtable::index_commands,
-                     qvtable::site_commands}) {
+                     qvtable::site_commands, qvtable::server_commands}) {
     for (const qvtable::Command& command : group()) commands.push_back(command);
   }
   return commands;
