@@ -13,6 +13,7 @@
 #include "shell/frame_messages.h"
 #include "shell/frame_module_table.h"
 #include "shell/frame_shutdown_request.h"
+#include "shell/frame_status_window.h"
 #include "shell/frame_temp_folders.h"
 #include "shell/menu_set.h"
 #include "shell/toolbar_messages.h"
@@ -99,6 +100,8 @@ bool Principal::Init(std::string_view class_name, std::string_view caption) {
   DoSubClPr(hwnd);
   ws.POSTMESSAGE(hwnd, kStartupCommand);
   StatusBar_ = StatusBar();
+  m_status_window = std::make_unique<StatusWindow>(ws, StatusBar_);
+  if (!m_status_window->create(hwnd)) m_status_window.reset();
   if (Toolbar) ws.SETDLGITEMTEXT(Toolbar, kUserField, s.XUSER_ABREVIA);
   ws.SETTIMER(hwnd, kShutdownCheckTimer, kShutdownCheckMs);
   load_text_search();
@@ -186,6 +189,8 @@ void Principal::start_up_command() {
   windows().POSTMESSAGE(hwnd, WM_COMMAND, kNotificationCenterCommand, 0);
   Show(SW_SHOWMINIMIZED);
 }
+
+Handle Principal::status_window() const { return m_status_window ? m_status_window->hwnd() : 0; }
 
 bool Principal::is_supervisor() const { return is_one(startup::settings().XSUPERACCESS); }
 

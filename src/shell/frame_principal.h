@@ -19,6 +19,7 @@ class TXT_SRCH;
 namespace shell {
 
 class MToolBar;
+class StatusWindow;
 
 // The main frame of the mail server, which is also the application object. Built once by MAIN:
 // it loads the mail and interface settings, builds the menu, and once the loop runs opens the
@@ -64,6 +65,8 @@ class Principal : public MDIFrame {
   // The toolbar strip; null when its resource is missing.
   MToolBar* Toolb() const { return m_toolbar.get(); }
   const StatusBar& Statusb() const { return StatusBar_; }
+  // The status bar's window; 0 when it could not be made.
+  Handle status_window() const;
   void SALIR_M();
 
   // Instance variables.
@@ -107,6 +110,7 @@ class Principal : public MDIFrame {
 
   std::unique_ptr<data::TXT_SRCH> m_text_search;
   std::unique_ptr<MToolBar> m_toolbar;
+  std::unique_ptr<StatusWindow> m_status_window;
 };
 
 }  // namespace shell

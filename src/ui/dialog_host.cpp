@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "ui/dialog_messages.h"
 #include "ui/lr_wdialog.h"
+#include "ui/platform/date_picker.h"
 
 namespace ui {
 
@@ -58,7 +60,17 @@ void DialogHost::MenuSet(int, WDIAG*, const data::Value&) {}
 
 void DialogHost::NEW_LOG_DIAG(LR_WDIALOG&, std::string_view) {}
 
-void DialogHost::open_calendar(Handle, const data::Date&) {}
+void DialogHost::open_calendar(Handle edit, const data::Date& date) {
+  DatePicker* picker = date_picker();
+  if (!picker) return;  // Nobody sees a calendar: the field keeps its date.
+  WindowSystem* ws = &m_ws;
+  picker->pick(edit, CalendarDay{date.year(), date.month(), date.day()}, [ws, edit](CalendarDay day) {
+    const data::Date chosen = data::Date::from_ymd(day.year, day.month, day.day);
+    if (ws->ISWINDOW(edit) && !chosen.is_blank()) {
+      ws->POSTMESSAGE(edit, kCalendarDateChosen, 0, Param::text(data::DTOS(chosen)));
+    }
+  });
+}
 
 Handle DialogHost::create_font(DialogFontDescription font) {
   const Handle handle = ++m_next_font;

@@ -38,12 +38,13 @@ TEST_F(DesktopCommands, MailboxesOpenFromControlesAndWorkFromEditar) {
   ASSERT_NE(mailboxes, 0u);
   EXPECT_EQ(frame().ACTIVE_CHILD, mailboxes);
   EXPECT_EQ(edit_popup(), (std::vector<std::string>{"Agregar", "Modificar", "Borrar"}));
-  EXPECT_EQ(ws.describe(ws.GETDLGITEM(mailboxes, 700))->items.size(), 1u);
+  // The demo site's two mailboxes: the approvals and the forecast.
+  EXPECT_EQ(ws.describe(ws.GETDLGITEM(mailboxes, 700))->items.size(), 2u);
 
   command(4690);  // "Borrar", answered with the question's default button (OK).
   ASSERT_EQ(backend.boxes().size(), 1u);
   EXPECT_EQ(backend.boxes()[0].text, "Desea borrar el mail programado?");
-  EXPECT_TRUE(ws.describe(ws.GETDLGITEM(mailboxes, 700))->items.empty());
+  EXPECT_EQ(ws.describe(ws.GETDLGITEM(mailboxes, 700))->items.size(), 1u);
 
   ws.POSTMESSAGE(mailboxes, WM_COMMAND, IDCANCEL, 0);
   pump();

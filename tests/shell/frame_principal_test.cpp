@@ -7,6 +7,7 @@
 #include "shell/frame_alarm_window.h"
 #include "shell/frame_messages.h"
 #include "shell/frame_shutdown_request.h"
+#include "shell/frame_status_window.h"
 #include "startup/settings.h"
 #include "frame_test_support.h"
 
@@ -50,6 +51,39 @@ TEST_F(ProgramFrameTest, StartUpOpensTheNotificationCenterInTheMinimisedFrame) {
   EXPECT_FALSE(ws.GETDLGITEMTEXT(center, 502).empty());  // "Up:" the opening date and time.
   EXPECT_NE(ws.GETDLGITEMTEXT(center, 501).find("Error conectando SMTP!"), std::string::npos)
       << ws.GETDLGITEMTEXT(center, 501);
+}
+
+// The status bar is a child window of the frame whose panes follow the Insert and lock keys pressed
+// in any window; a key held down (auto-repeat) changes nothing more.
+TEST_F(FrameTest, TheStatusBarIsAWindowFollowingTheKeys) {
+  pump();
+  const Handle status = frame().status_window();
+  ASSERT_NE(status, 0u);
+  EXPECT_EQ(ws.GETPARENT(status), frame().hwnd);
+  EXPECT_EQ(ws.GETWINDOWTEXT(status), "Ready\tINS\t\t");
+  constexpr std::int64_t kHeldDown = 0x40000000;
+  struct Case {
+    std::int64_t key;
+    std::int64_t key_data;
+    const char* text;
+  };
+  const Case cases[] = {
+      {0x14, 1, "Ready\tINS\t\tCAPS"},          // Caps Lock.
+      {0x14, 1 | kHeldDown, "Ready\tINS\t\tCAPS"},  // Held: no second change.
+      {0x2D, 1, "Ready\tOVR\t\tCAPS"},          // Insert.
+      {0x90, 1, "Ready\tOVR\tNUM\tCAPS"},       // Num Lock.
+      {0x41, 1, "Ready\tOVR\tNUM\tCAPS"},       // A letter changes nothing.
+      {0x14, 1, "Ready\tOVR\tNUM\t"},
+      {0x2D, 1, "Ready\tINS\tNUM\t"},
+  };
+  for (const Case& c : cases) {
+    ws.POSTMESSAGE(frame().hMDIClient, WM_KEYDOWN, c.key, c.key_data);
+    pump();
+    EXPECT_EQ(ws.GETWINDOWTEXT(status), c.text) << c.key;
+  }
+  EXPECT_EQ(frame().Statusb().panes()[1].text, "INS");
+  EXPECT_TRUE(frame().Statusb().panes()[2].is_on);
+  EXPECT_FALSE(frame().Statusb().panes()[3].is_on);
 }
 
 TEST_F(FrameTest, LoadsTheMailSettingsIntoTheGlobalsAndTheAccount) {

@@ -8,6 +8,7 @@
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -107,6 +108,8 @@ QtBackend::QtBackend(Clock& clock, std::unique_ptr<QApplication> application)
 
 QtBackend::~QtBackend() {
   grid_registry().set_listener({});
+  if (date_picker() == m_date_picker.get()) set_date_picker(nullptr);
+  m_date_picker.reset();
   if (m_message_box) m_message_box->deleteLater();
   // Children first, as the window system destroys them.
   while (!m_mirrors.empty()) m_mirrors.erase(std::prev(m_mirrors.end()));
@@ -118,6 +121,8 @@ void QtBackend::attach(WindowSystem& windows) {
   m_context.windows = &windows;
   m_context.input = m_input.get();
   grid_registry().set_listener([this](Handle list) { grid_changed(list); });
+  m_date_picker = std::make_unique<QtDatePicker>([this](Handle window) { return widget(window); });
+  set_date_picker(m_date_picker.get());
 }
 
 Mirror* QtBackend::mirror(Handle window) const {
@@ -354,6 +359,15 @@ bool QtBackend::eventFilter(QObject* watched, QEvent* event) {
       return true;
     }
     case QEvent::KeyPress: return handle_key(window, watched, event);
+    case QEvent::ContextMenu: {
+      // A right click on an edit field is the program's (a date field opens its calendar), not Qt's
+      // own edit menu.
+      if (!dynamic_cast<const LineEditMirror*>(mirror(window))) return false;
+      const QPoint point = static_cast<QContextMenuEvent*>(event)->pos();
+      m_context.post(window, WM_RBUTTONDOWN, 0x0002, MAKELPARAM(point.x() & 0xFFFF, point.y() & 0xFFFF));
+      m_is_input_posted = true;
+      return true;
+    }
     case QEvent::Wheel: {
       const auto* wheel = static_cast<QWheelEvent*>(event);
       if (dynamic_cast<const GridMirror*>(mirror(window))) {

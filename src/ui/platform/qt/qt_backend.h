@@ -10,6 +10,7 @@
 
 #include "ui/platform/display_backend.h"
 #include "ui/platform/qt/mirror.h"
+#include "ui/platform/qt/qt_date_picker.h"
 #include "ui/platform/qt/screenshots.h"
 
 class QApplication;
@@ -58,6 +59,8 @@ class QtBackend final : public QObject, public DisplayBackend {
   QWidget* outer_widget(Handle window) const;
   // The message box on screen; null when none is.
   QMessageBox* open_message_box() const { return m_message_box; }
+  // The calendar a right click on a date field opened; null when none is on screen.
+  QCalendarWidget* open_calendar() const { return m_date_picker ? m_date_picker->open_calendar() : nullptr; }
   // Runs what Qt has pending (paints, posted events, a person's queued input) without
   // waiting.
   void process_events();
@@ -82,6 +85,7 @@ class QtBackend final : public QObject, public DisplayBackend {
   std::map<Handle, std::unique_ptr<Mirror>> m_mirrors;
   QPointer<QMessageBox> m_message_box;
   Screenshots m_screenshots;
+  std::unique_ptr<QtDatePicker> m_date_picker;
   bool m_is_screen_changed = false;
   bool m_is_input_posted = false;
 };
