@@ -63,11 +63,11 @@ struct PrintEnvironment {
   static PrintEnvironment current();
 };
 
+class PrintProgress;
+
 // PRINTERFUNCTION: a report written as text on a character grid (row, column, value, picture,
 // alignment) and sent to the printer, the preview, a spreadsheet or a PDF file. Rows and columns
 // may be fractional. Device drawing goes through the window system's printing seam.
-class PrintProgress;
-
 class PrinterFunction {
  public:
   explicit PrinterFunction(PrintEnvironment environment = PrintEnvironment::current());
