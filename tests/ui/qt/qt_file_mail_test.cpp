@@ -7,7 +7,11 @@
 #include <fstream>
 
 #include "notify/file_mail_dialog.h"
+#include "reports/print_progress.h"
+#include "reports/printer_function.h"
 #include "support/temp_folder.h"
+#include "ui/platform/print_device.h"
+#include "ui/platform/qt/qt_print_support.h"
 #include "ui/qt/qt_fixture.h"
 
 namespace ui::platform {
@@ -49,6 +53,34 @@ TEST_F(QtBackendTest, FileMailDialogShowsTheFileTheAddressAndTheServersState) {
   EXPECT_EQ(state2, "Se intentará enviar el mail directamente...");
   ASSERT_FALSE(picture.empty());
   EXPECT_GT(std::filesystem::file_size(picture), 0u);
+}
+
+// The box shown while a report is drawn into a PDF file, over the disabled frame.
+TEST_F(QtBackendTest, ProgressBoxNamesTheDocumentAndItsPage) {
+  build_frame();
+  install_qt_print_support();
+  test_support::TempFolder folder{"progress"};
+  reports::PrintEnvironment env;
+  env.program_folder = folder.path();
+  env.temp_folder = folder.path();
+  env.stamp =
+      reports::XlsStamp{folder.path(), data::Date::from_ymd(2026, 12, 14), "08:15:00", "ADM", "RECEPCION"};
+  reports::PrinterFunction report(env);
+  report.set_owner(ws, frame);
+  report.SET_OUTPUT_TO_PDF(folder.path() / "tours.pdf");
+  report.START_DOC("Tours del Día");
+  report.PRINTOUT(1, 0, data::Value("Excursión"));
+  const Handle box = ws.FINDWINDOW("", "Imprimiendo...");
+  ASSERT_NE(box, 0);
+  auto* page = qobject_cast<QLabel*>(item_widget(box, reports::kProgressPage));
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(page->text(), "Página 1");
+  EXPECT_FALSE(backend.widget(frame)->isEnabled());
+  const std::filesystem::path picture = screenshot(backend.widget(box), "print_progress");
+  EXPECT_GT(std::filesystem::file_size(picture), 0u);
+  EXPECT_TRUE(report.RESETPRINT().produced);
+  EXPECT_TRUE(backend.widget(frame)->isEnabled());
+  EXPECT_FALSE(ws.ISWINDOW(box));
 }
 
 }  // namespace
