@@ -7,27 +7,35 @@
 
 namespace notify {
 
+std::array<std::string, 2> mailserver_state(long heartbeat_age) {
+  if (heartbeat_age <= 300) return {"MAILSERVER OK...", ""};
+  return {"El MAILSERVER no se encuentra trabajando...", "Se intentará enviar el mail directamente..."};
+}
+
+std::optional<std::string> hand_off_refusal(const FileHandOff& request) {
+  if (data::ALLTRIM(request.negocio).empty()) return "Error en Código de Usuario utilizado";
+  const std::filesystem::path folder = request.file.parent_path();
+  std::error_code ec;
+  if (folder.empty() || !std::filesystem::is_directory(folder, ec))
+    return "Error generando Archivo XLS.  Reporte posiblemente sin datos?";
+  const std::string name = request.file.filename().string();
+  if (data::ALLTRIM(name).empty()) return "No se puede enviar archivo. Nombre erróneo: " + name;
+  return std::nullopt;
+}
+
 HandOffResult hand_off_file(const OutboxPlace& place, const FileHandOff& request,
                             const std::function<DirectSend(std::uint32_t recno)>& send_now) {
   HandOffResult result;
-  if (data::ALLTRIM(request.negocio).empty()) {
-    result.messages.push_back("Error en Código de Usuario utilizado");
+  if (std::optional<std::string> refusal = hand_off_refusal(request)) {
+    result.messages.push_back(std::move(*refusal));
     return result;
   }
   const std::filesystem::path folder = request.file.parent_path();
   std::string name = request.file.filename().string();
   std::error_code ec;
-  if (folder.empty() || !std::filesystem::is_directory(folder, ec)) {
-    result.messages.push_back("Error generando Archivo XLS.  Reporte posiblemente sin datos?");
-    return result;
-  }
-  if (data::ALLTRIM(name).empty()) {
-    result.messages.push_back("No se puede enviar archivo. Nombre erróneo: " + name);
-    return result;
-  }
   const bool alive = request.heartbeat_age <= 300;
-  result.messages.push_back(alive ? "MAILSERVER OK..."
-                                  : "El MAILSERVER no se encuentra trabajando...\rSe intentará enviar el mail directamente...");
+  const std::array<std::string, 2> state = mailserver_state(request.heartbeat_age);
+  result.messages.push_back(alive ? state[0] : state[0] + "\r" + state[1]);
   if (!VALID_EMAIL(request.address)) {
     result.messages.push_back("email inválido");
     return result;

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,6 +29,15 @@ struct HandOffResult {
   std::filesystem::path attachment;
   std::vector<std::string> messages;  // the texts of the "Envío de Archivo" step, in order
 };
+
+// The two lines that tell the person sending a file what will happen to it: "MAILSERVER OK..." and an
+// empty line while the notification server's heartbeat is at most 300 seconds old, else the warning
+// that the mail is sent directly.
+std::array<std::string, 2> mailserver_state(long heartbeat_age);
+
+// The refusal that comes before any address is asked for: no business, no folder, no file name. Empty
+// when the file may be handed off.
+std::optional<std::string> hand_off_refusal(const FileHandOff& request);
 
 // Queues the file with the generic notification (subject "QUARVELT Software ENVIO AUTOMATICO DE
 // ARCHIVO"). When the notification server has not written its heartbeat for more than 300 seconds the

@@ -10,6 +10,7 @@
 
 #include "base/number_format.h"
 #include "base/text.h"
+#include "reports/print_progress.h"
 #include "startup/settings.h"
 
 namespace reports {
@@ -160,7 +161,9 @@ void PrinterFunction::SELECT_FONT(PrintFontId font) {
   set_grid();
 }
 
-void PrinterFunction::START_DOC(const std::string& document) {
+void PrinterFunction::START_DOC(const std::string& document, bool show_progress) {
+  m_progress.reset();
+  if (m_ws && m_owner) m_progress = std::make_unique<PrintProgress>(*m_ws, m_owner, document, show_progress);
   m_document = document;
   m_started = true;
   m_can_print = true;
@@ -236,6 +239,7 @@ void PrinterFunction::start_page() {
   for (int attempt = 0; attempt < 5 && !ok; ++attempt) ok = m_device->begin_page();
   if (!ok) fail("ERROR: StartPage Error: " + m_device->error());
   ++m_pages;
+  if (m_progress) m_progress->page(m_pages);
   m_page_open = true;
   m_ypos = static_cast<long>(p_Offset * m_height);
   m_prow = 0;
@@ -513,6 +517,7 @@ void PrinterFunction::HEADER(const std::string& box_text, bool centred) {
 }
 
 ReportResult PrinterFunction::RESETPRINT() {
+  m_progress.reset();
   ReportResult result;
   if (m_output == ReportOutput::Spreadsheet) {
     if (!m_xls) {

@@ -12,6 +12,7 @@
 #include "base/value.h"
 #include "reports/xls_generator.h"
 #include "ui/platform/print_device.h"
+#include "ui/platform/window_system.h"
 
 namespace reports {
 
@@ -31,12 +32,12 @@ enum Align { kLeft = 0, kCentre = 1, kRight = 2 };
 
 // One header text captured for the spreadsheet columns.
 struct HeaderEntry {
-  int line = 0;        // header line (1, 2, … once the first header ends in spreadsheet mode)
-  double column = 0;   // grid column
+  int line = 0;       // header line (1, 2, … once the first header ends in spreadsheet mode)
+  double column = 0;  // grid column
   std::string text;
   int align = kLeft;
-  int length = 0;      // characters
-  int widest = -1;     // longest exported value; −1 while the column received none
+  int length = 0;   // characters
+  int widest = -1;  // longest exported value; −1 while the column received none
 };
 
 // The four outputs of a document.
@@ -57,10 +58,12 @@ struct PrintEnvironment {
   std::filesystem::path program_folder;
   std::filesystem::path temp_folder;  // where spreadsheets and PDF files are made
   std::string print_font = "Times New Roman";
-  std::string logo_file;              // name in BMP/ (empty: no logo)
+  std::string logo_file;  // name in BMP/ (empty: no logo)
   XlsStamp stamp;
   static PrintEnvironment current();
 };
+
+class PrintProgress;
 
 // PRINTERFUNCTION: a report written as text on a character grid (row, column, value, picture,
 // alignment) and sent to the printer, the preview, a spreadsheet or a PDF file. Rows and columns
@@ -88,14 +91,23 @@ class PrinterFunction {
   ReportOutput output() const { return m_output; }
   void ORIENTACION(int orient) { Orient = orient == 2 ? 2 : 1; }
 
-  void START_DOC(const std::string& document);
+  // The desktop window the report belongs to. While a document is produced (START_DOC to
+  // RESETPRINT) the window is disabled and, unless START_DOC is told otherwise, a progress box names
+  // the document and the page being drawn. Without an owner (the server) neither happens.
+  // Requires: the window system outlives the report.
+  void set_owner(ui::platform::WindowSystem& ws, ui::platform::Handle owner) {
+    m_ws = &ws;
+    m_owner = owner;
+  }
+  void START_DOC(const std::string& document, bool show_progress = true);
   void SELECT_FONT(PrintFontId font);
 
   // Places a value. `align` given: that alignment; a text then gets as many "X" as it is long as
   // its picture. `marker` (not in spreadsheets) replaces the text's last character that is neither
   // a blank nor "*".
-  PrinterFunction& PRINTOUT(double row, double column, const data::Value& value, const std::string& picture = "",
-                            std::optional<int> align = {}, bool background = false, const std::string& marker = "");
+  PrinterFunction& PRINTOUT(double row, double column, const data::Value& value,
+                            const std::string& picture = "", std::optional<int> align = {},
+                            bool background = false, const std::string& marker = "");
   // Lines and boxes (nothing in spreadsheets, except that TCUADRO with a row marks it boxed and bold).
   void SUBRAYA(double row, double column_from, double column_to);
   void CUADRO(double row_from, double column_from, double row_to, double column_to);
@@ -176,6 +188,9 @@ class PrinterFunction {
   std::string EXP_Name;
   std::vector<std::string> m_messages;
   std::unique_ptr<ui::platform::PrintDevice> m_device;
+  ui::platform::WindowSystem* m_ws = nullptr;  // Not owned; null without an owner window.
+  ui::platform::Handle m_owner = 0;
+  std::unique_ptr<PrintProgress> m_progress;  // While a document is produced on a desktop.
 };
 
 // The spreadsheet conversion of one exported text, by its column's alignment: right-aligned number
