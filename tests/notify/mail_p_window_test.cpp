@@ -14,9 +14,14 @@ namespace {
 
 using namespace ui::platform;
 
-// The demo's one mailbox, as the tool prints it (record, deletion mark, then the fields).
-constexpr std::string_view kDemoRow =
+// The demo's two mailboxes (approval replies, forecast requests), as the tool prints them (record,
+// deletion mark, then the fields).
+constexpr std::string_view kApprovalsRow =
     "1\t-\tnotifica\tAprobaciones\tdemo\t127.0.0.1\t0\t\t1110\t\tnotifica@demo.test\tHOTEL1\t3\t\n";
+constexpr std::string_view kForecastRow =
+    "2\t-\tpronostico\tPron\xC3\xB3stico de ocupaci\xC3\xB3n\tdemo\t127.0.0.1\t0\t\t1110\t\tpronostico@demo.test\t"
+    "HOTEL1\t0\t\n";
+const std::string kDemoRows = std::string(kApprovalsRow) + std::string(kForecastRow);
 
 class Mailboxes : public testing::DesktopSite {
  public:
@@ -86,11 +91,12 @@ TEST_F(Mailboxes, TheWindowListsTheMailboxes) {
   EXPECT_EQ(ws.GETWINDOWTEXT(window.hWnd()), "Definición de Casilleros Programables");
   ASSERT_NE(window.grid(), nullptr);
   EXPECT_EQ(window.grid()->model().headings(), (std::vector<std::string>{"Casillero", "Descripción"}));
-  EXPECT_EQ(window.grid()->model().NMAXREC, 1);
+  EXPECT_EQ(window.grid()->model().NMAXREC, 2);
   const std::vector<std::string> rows = ws.describe(ws.GETDLGITEM(window.hWnd(), MAIL_P::kListId))->items;
-  ASSERT_EQ(rows.size(), 1u);
+  ASSERT_EQ(rows.size(), 2u);
   EXPECT_EQ(rows[0].substr(0, 8), "notifica");
   EXPECT_NE(rows[0].find("Aprobaciones"), std::string::npos);
+  EXPECT_EQ(rows[1].substr(0, 10), "pronostico");
   EXPECT_EQ(ws.GETWINDOWTEXT(ws.GETDLGITEM(window.hWnd(), IDCANCEL)), "OK");
   EXPECT_TRUE(errors.empty());
 }
@@ -127,9 +133,9 @@ TEST_F(Mailboxes, AddStartsFromTheRowUnderTheCursorAndStoresWhatTheSuiteReads) {
                              "Envío de Ventas Facturación del Día", "Autorización de Compras",
                              "Autorización de Acciones de Personal", "Control de Encuestas"}));
 
-  EXPECT_EQ(window.grid()->model().NMAXREC, 2);
-  EXPECT_EQ(dump("MAIL_P"), std::string(kDemoRow) +
-                                "2\t-\treservas@demo.test\tReservas por correo\t  clave con espacios\tmail.demo.test\t2\t1995\t"
+  EXPECT_EQ(window.grid()->model().NMAXREC, 3);
+  EXPECT_EQ(dump("MAIL_P"), kDemoRows +
+                                "3\t-\treservas@demo.test\tReservas por correo\t  clave con espacios\tmail.demo.test\t2\t1995\t"
                                 "993\t127.0.0.1\treservas@demo.test\tHOTEL1\t5\t1\n");
   EXPECT_TRUE(errors.empty());
 }
@@ -168,8 +174,9 @@ TEST_F(Mailboxes, ModifyShowsTheRowAndStoresTheChange) {
   EXPECT_EQ(shown.server_port, "1110");
   EXPECT_FALSE(shown.is_inactive);
   EXPECT_EQ(dump("MAIL_P"),
-            "1\t-\tnotifica\tAprobaciones de compras\tdemo\timap.demo.test\t1\t0\t1110\t\tnotifica@demo.test\tHOTEL1\t3\t1\n");
-  EXPECT_EQ(window.grid()->model().NMAXREC, 1);
+            "1\t-\tnotifica\tAprobaciones de compras\tdemo\timap.demo.test\t1\t0\t1110\t\tnotifica@demo.test\tHOTEL1\t3\t1\n" +
+                std::string(kForecastRow));
+  EXPECT_EQ(window.grid()->model().NMAXREC, 2);
 }
 
 TEST_F(Mailboxes, CancelStoresNothing) {
@@ -180,7 +187,7 @@ TEST_F(Mailboxes, CancelStoresNothing) {
     person.click(ws.GETDLGITEM(dialog, IDCANCEL));
   });
   EXPECT_FALSE(window.MOD_MAIL());
-  EXPECT_EQ(dump("MAIL_P"), kDemoRow);
+  EXPECT_EQ(dump("MAIL_P"), kDemoRows);
 }
 
 // Each refused entry names its field, leaves the dialog open and stores nothing.
@@ -220,7 +227,7 @@ TEST_F(Mailboxes, BadEntriesAreRefusedNamingTheField) {
     EXPECT_TRUE(was_open);
     ASSERT_EQ(log.size(), 1u);
     EXPECT_NE(log[0].find(c.message), std::string::npos) << log[0];
-    EXPECT_EQ(dump("MAIL_P"), kDemoRow);
+    EXPECT_EQ(dump("MAIL_P"), kDemoRows);
     ws.SENDMESSAGE(window.hWnd(), WM_COMMAND, IDCANCEL, 0);
     pump();
   }
@@ -255,8 +262,13 @@ TEST_F(Mailboxes, DeleteAsksThenHidesTheRow) {
   ASSERT_EQ(log.size(), 1u);
   EXPECT_NE(log[0].find("Desea borrar el mail programado?"), std::string::npos) << log[0];
   EXPECT_NE(log[0].find("Advertencia"), std::string::npos) << log[0];
-  EXPECT_EQ(dump("MAIL_P"), "");
+  EXPECT_EQ(dump("MAIL_P"), kForecastRow);
   EXPECT_EQ(dump("MAIL_P", true).substr(0, 4), "1\t*\t");
+  const std::vector<std::string> rows = ws.describe(ws.GETDLGITEM(window.hWnd(), MAIL_P::kListId))->items;
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0].substr(0, 10), "pronostico");
+  EXPECT_TRUE(window.DEL_MAIL());  // The forecast mailbox, now under the cursor.
+  EXPECT_EQ(dump("MAIL_P"), "");
   EXPECT_EQ(window.grid()->model().NMAXREC, 0);
   EXPECT_FALSE(window.DEL_MAIL());  // Nothing left to delete.
   EXPECT_FALSE(window.MOD_MAIL());

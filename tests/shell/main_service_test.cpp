@@ -59,13 +59,14 @@ class ServiceSite : public testing::Test {
     ASSERT_TRUE(data::create_demo_site(builder, session, folder.path(), mail, today));
     ASSERT_TRUE(data::install_demo_templates(std::filesystem::path(QV_SOURCE_DIR) / "resources" / "templates",
                                              folder.path()));
-    // The minimum-stock and tours mails of the demo stay off here: with them the first cycle queues
-    // more than one batch of ten, and these tests count what one cycle leaves waiting.
+    // The personnel-approval, minimum-stock and tours mails of the demo stay off here: with them the
+    // first cycle queues more than one batch of ten, and these tests count what one cycle leaves waiting.
     {
       auto defmail = data::USE(session, {}, "DEFMAIL");
       defmail->GoTop();
       data::LOCK_FOR_MODIFY(session);
       defmail->put("NOTIFICA4", Value(0));
+      defmail->put("NOTIFICA5", Value(0));
       defmail->put("NOTIFICA6", Value(0));
       data::UNLOCK_FOR_MODIFY(session);
       data::KILLTABLA(defmail.get());
