@@ -44,7 +44,7 @@ mkdir -p build
 run_build build -DCMAKE_INSTALL_PREFIX=/usr
 echo "== packaging (Debian package installed into a scratch root)"
 if bash scripts/check-package.sh build; then passed=$((passed + 1)); else failed=$((failed + 1)); status=1; fi
-ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 run_build build-asan -DQV_SANITIZE=ON -DQV_BENCH=OFF
+LSAN_OPTIONS="suppressions=$PWD/tests/support/lsan.supp" ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 run_build build-asan -DQV_SANITIZE=ON -DQV_BENCH=OFF
 
 echo "== summary (plain and sanitizer builds)"
 echo "${passed} passed, ${failed} failed"

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <vector>
@@ -34,6 +35,10 @@ class RunningProgram {
     argv.push_back(nullptr);
     std::vector<std::string> environment{"HOMESHARE=" + home, "QV_RESOURCE_DIR=" + std::string(QV_SOURCE_DIR) + "/resources",
                                          "PATH=/usr/bin:/bin"};
+    // The sanitizer build's settings (leak suppressions for system libraries) reach the program too.
+    for (const char* name : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"}) {
+      if (const char* value = std::getenv(name)) environment.push_back(std::string(name) + "=" + value);
+    }
     environment.insert(environment.end(), extra_environment.begin(), extra_environment.end());
     std::vector<char*> envp;
     for (std::string& variable : environment) envp.push_back(variable.data());
