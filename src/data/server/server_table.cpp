@@ -18,12 +18,12 @@ constexpr std::int32_t kOpenLockItem = -1;
 std::vector<DbfField> record_layout(const TableStructure& structure) {
   std::vector<DbfField> fields;
   std::uint32_t offset = 1;
-  for (const FieldSpec& spec : structure) {
+  for (const FieldSpec& wanted : structure) {
     DbfField field;
-    field.name = upper_ascii(spec.name);
-    field.type = spec.type;
-    field.width = static_cast<std::uint16_t>(spec.type == 'D' ? 8 : spec.type == 'L' ? 1 : spec.type == 'M' && spec.width == 0 ? 10 : spec.width);
-    field.decimals = static_cast<std::uint8_t>(spec.decimals);
+    field.name = upper_ascii(wanted.name);
+    field.type = wanted.type;
+    field.width = static_cast<std::uint16_t>(wanted.type == 'D' ? 8 : wanted.type == 'L' ? 1 : wanted.type == 'M' && wanted.width == 0 ? 10 : wanted.width);
+    field.decimals = static_cast<std::uint8_t>(wanted.decimals);
     field.offset = offset;
     offset += field.width;
     fields.push_back(field);
